@@ -7,3 +7,12 @@
 
 int run_config_command(const std::vector<std::string>& args);
 int run_make_demo(const std::vector<std::string>& args);
+int run_res_command(const std::vector<std::string>& args);
+int run_cat_command(const std::vector<std::string>& args);
+int run_picture_command(const std::vector<std::string>& args);
+int run_scene_desc_command(const std::vector<std::string>& args);
+int run_scene_command(const std::vector<std::string>& args);
+int run_zbf_command(const std::vector<std::string>& args);
+int run_msk_command(const std::vector<std::string>& args);
+int run_model_command(const std::vector<std::string>& args);
+int run_table_command(const std::vector<std::string>& args);
