@@ -41,14 +41,15 @@ test: deps
 	$(MAKE) fuzz
 
 # Every loader's libFuzzer target for FUZZ_TIME seconds, starting from small valid files that the
-# format writers make. A crash, a hang (an input taking over 10 s) or a sanitizer report fails.
+# format writers make, one target per core at a time. A crash, a hang (an input taking over 10 s)
+# or a sanitizer report fails.
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_FUZZ=ON -DVANTOR_BENCH=OFF "-DCMAKE_C_FLAGS=$(FUZZ_FLAGS)" "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	bash scripts/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_TIME)
+	bash scripts/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_TIME) $(JOBS)
 
 # Not run by CI: every target for FUZZ_LONG_TIME seconds (10 minutes by default), FUZZ_JOBS
 # targets at a time, with the executions of each in $(BUILD_FUZZ)/artifacts/summary.txt.
