@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/missing_assets.h"
 #include "platform/mixer.h"
 
 namespace {
@@ -87,7 +88,10 @@ int music_step(MusicState& m, bool music_enabled, int32_t music_volume, int trac
     if (track == m.loaded_track) return 0;
     m.loaded_track = track;
     const std::string path = music_track_path(track);
-    if (!file_exists(path)) return 2;
+    if (!file_exists(path)) {
+        report_missing_asset(path);
+        return 2;
+    }
     if (!m.graph) return 0;
     // The old track stops and goes; a file that cannot be played leaves the music silent.
     mixer_stream_clear(*m.mixer, MixerStream::music);

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "platform/files.h"
+#include "platform/missing_assets.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ int64_t seek_source(void* opaque, int64_t offset, int whence) {
 
 bool media_source_open_file(std::string_view path, MediaSource& source) {
     FILE* file = file_open(path, "rb");
-    if (!file) return false;
+    if (!file) {
+        report_missing_asset(path);
+        return false;
+    }
     struct stat st;
     if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(file);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/missing_assets.h"
 #include "resources/archive.h"
 
 namespace {
@@ -44,7 +45,9 @@ AssetStream open_asset_stream(std::string_view path, const char* mode, uint64_t 
         asset.read_size = loose_max;
         return asset;
     }
-    return open_archived_stream(path);
+    AssetStream archived = open_archived_stream(path);
+    if (!archived) report_missing_asset(path);
+    return archived;
 }
 
 void close_asset(AssetStream& asset) {

@@ -5,6 +5,7 @@
 
 #include "app/display_device.h"
 #include "platform/files.h"
+#include "platform/missing_assets.h"
 #include "resources/asset_file.h"
 #include "resources/bmp.h"
 #include "resources/pixel_convert.h"
@@ -127,7 +128,10 @@ void decode_fire_frame(std::span<const uint8_t> file, FireFrames& frames, int n)
 void load_fire_frames(FireFrames& frames) {
     for (int n = 0; n < k_fire_frame_count; ++n) {
         FILE* f = file_open(fire_frame_path(n), "rb");
-        if (f == nullptr) continue; // a missing frame keeps what it held
+        if (f == nullptr) { // a missing frame keeps what it held
+            report_missing_asset(fire_frame_path(n));
+            continue;
+        }
         uint8_t rgb[k_fire_frame_pixels * 3];
         const size_t got = std::fread(rgb, 1, sizeof rgb, f);
         std::fclose(f);

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include "platform/files.h"
+#include "platform/missing_assets.h"
 #include "resources/asset_file.h"
 #include "resources/pixel_convert.h"
 
@@ -162,7 +163,10 @@ bool read_rows(TIFF* tiff, RgbPicture& picture) {
 
 bool read_archived(std::string_view path, RgbPicture& picture) {
     const ArchivedDescriptor entry = open_archived_descriptor(path);
-    if (entry.descriptor < 0) return false;
+    if (entry.descriptor < 0) {
+        report_missing_asset(path);
+        return false;
+    }
     EntryClient client{entry.descriptor, entry.entry_offset, entry.entry_size};
     TiffOptions options;
     TIFF* tiff = TIFFClientOpenExt("", "r", &client, entry_read, no_write, entry_seek, entry_close,

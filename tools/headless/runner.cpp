@@ -57,6 +57,10 @@ Runner::Runner(Game& game, std::vector<ScriptCommand> script, RunnerOptions opti
 
 void Runner::attach() {
     headless::machine().pump = [this](headless::PumpPoint point) { pump(static_cast<int>(point)); };
+    if (!options_.missing_assets_path.empty()) {
+        missing_assets_ = std::make_unique<MissingAssetLog>(game_);
+        missing_assets_->attach();
+    }
 }
 
 void Runner::pump(int point) {
@@ -87,6 +91,9 @@ void Runner::finish(int exit_code) {
 }
 
 void Runner::write_outputs() {
+    if (missing_assets_ && !missing_assets_->write(options_.missing_assets_path))
+        std::fprintf(stderr, "vantor-headless: cannot write %s\n",
+                     options_.missing_assets_path.c_str());
     if (options_.capture_path.empty()) return;
     headless::mix_to_clock();
     if (!headless::write_capture(options_.capture_path))

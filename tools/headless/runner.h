@@ -3,10 +3,12 @@
 // the game to run on (a wait, an until, the end of a click).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/common/json.h"
+#include "tools/headless/missing_asset_log.h"
 #include "tools/headless/script.h"
 
 struct Game;
@@ -14,7 +16,8 @@ struct Game;
 struct RunnerOptions {
     std::string output_dir; // screenshots and dumps are written relative to this
     uint64_t max_passes = 1000000;
-    std::string capture_path; // where everything mixed goes; empty for none
+    std::string capture_path;        // where everything mixed goes; empty for none
+    std::string missing_assets_path; // where the assets not found are listed; empty for none
 };
 
 class Runner {
@@ -45,12 +48,13 @@ private:
     std::string output_path(const std::string& name) const;
     Json state() const;
     void queue_expansion(std::vector<ScriptCommand> commands);
-    // What the run leaves behind however it ends: the captured sound.
+    // What the run leaves behind however it ends: the captured sound, the missing assets.
     void write_outputs();
 
     Game& game_;
     std::vector<ScriptCommand> script_;
     RunnerOptions options_;
+    std::unique_ptr<MissingAssetLog> missing_assets_;
     size_t next_ = 0;
     std::vector<ScriptCommand> pending_; // commands a click expands to, run before script_[next_]
 
