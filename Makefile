@@ -5,10 +5,11 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_TIME  ?= 20
 FUZZ_LONG_TIME ?= 600
 FUZZ_JOBS  ?= 1
+SOAK_PASSES ?= 1000000
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-normal test-asan demo clean format fuzz fuzz-build fuzz-long
+.PHONY: all deps build run test test-normal test-asan demo clean format fuzz fuzz-build fuzz-long soak
 
 all: build
 
@@ -61,3 +62,11 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
+
+# Not run by CI: a monkey plays SOAK_PASSES passes (a million by default) over every scene of the
+# demo and from the menu, on both drawing paths, in the sanitizer build.
+soak: deps
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_WERROR=ON -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_ASAN) -j $(JOBS) --target vantor-headless vantor-tool
+	$(BUILD_ASAN)/vantor-tool make-demo --draft --force $(BUILD_ASAN)/demo-draft
+	bash scripts/soak.sh $(BUILD_ASAN) $(BUILD_ASAN)/demo-draft $(SOAK_PASSES)

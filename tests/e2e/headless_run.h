@@ -14,13 +14,15 @@ struct RunResult {
     std::string output;
 };
 
-// A script of tests/e2e, or one given by absolute path.
+// A script of tests/e2e, or one given by absolute path; none for a monkey run.
 inline RunResult run_headless(const std::filesystem::path& dir, const std::string& script,
                               const std::string& options = "") {
-    const std::string path =
-        script.starts_with("/") ? script : std::string(VANTOR_SOURCE_DIR) + "/tests/e2e/" + script;
+    const std::string path = script.empty() || script.starts_with("/")
+                                 ? script
+                                 : std::string(VANTOR_SOURCE_DIR) + "/tests/e2e/" + script;
     const std::string command = std::string(VANTOR_BINARY_DIR) + "/vantor-headless --data '" +
-                                dir.string() + "' " + options + " '" + path + "' 2>&1";
+                                dir.string() + "' " + options +
+                                (path.empty() ? "" : " '" + path + "'") + " 2>&1";
     RunResult r;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);

@@ -19,8 +19,9 @@ const char* k_usage =
     "usage: vantor-headless [--data DIR] [--program game|setup] [--seed N]\n"
     "                       [--video-memory BYTES] [--pixel-format 565|555] [--no-sound]\n"
     "                       [--capture-audio FILE.wav] [--missing-assets FILE]\n"
+    "                       [--monkey PASSES]\n"
     "                       [--device full|no32|none] [--stencil yes|no]\n"
-    "                       [--start-scene N --hero 0|1] [--max-passes N] SCRIPT\n";
+    "                       [--start-scene N --hero 0|1] [--max-passes N] [SCRIPT]\n";
 
 constexpr uint64_t k_no_start_scene = ~uint64_t{0};
 
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
             if (!v || !*v) return usage("--capture-audio needs a file name");
             options.capture_path = std::filesystem::absolute(v).string();
             headless::machine().capture = true;
+        } else if (arg == "--monkey") {
+            if (!number(options.monkey_passes) || options.monkey_passes == 0)
+                return usage("--monkey needs a number of passes");
         } else if (arg == "--missing-assets") {
             const char* v = value();
             if (!v || !*v) return usage("--missing-assets needs a file name");
@@ -106,17 +110,21 @@ int main(int argc, char** argv) {
             return usage("one script only");
         }
     }
-    if (script_path.empty()) return usage("no script");
+    if (script_path.empty() && options.monkey_passes == 0) return usage("no script");
+    options.monkey_seed = static_cast<uint32_t>(seed);
 
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) return usage(("cannot read " + script_path).c_str());
-    std::stringstream text;
-    text << in.rdbuf();
+    // A monkey needs no script: it starts playing at once.
     std::vector<ScriptCommand> script;
-    std::string error;
-    if (!parse_script(text.str(), script, error)) {
-        std::fprintf(stderr, "%s: %s\n", script_path.c_str(), error.c_str());
-        return 2;
+    if (!script_path.empty()) {
+        std::ifstream in(script_path, std::ios::binary);
+        if (!in) return usage(("cannot read " + script_path).c_str());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!parse_script(text.str(), script, error)) {
+            std::fprintf(stderr, "%s: %s\n", script_path.c_str(), error.c_str());
+            return 2;
+        }
     }
 
     options.output_dir = std::filesystem::current_path().string();
@@ -137,5 +145,5 @@ int main(int argc, char** argv) {
     std::printf("vantor-headless: %s returned %d after %llu passes, clock %u ms\n", program.c_str(),
                 code, static_cast<unsigned long long>(game.app.passes),
                 headless::machine().clock_ms);
-    return 0;
+    return runner.failed() ? 1 : 0;
 }

@@ -57,6 +57,9 @@ Runner::Runner(Game& game, std::vector<ScriptCommand> script, RunnerOptions opti
 
 void Runner::attach() {
     headless::machine().pump = [this](headless::PumpPoint point) { pump(static_cast<int>(point)); };
+    if (options_.monkey_passes > 0)
+        monkey_ = std::make_unique<Monkey>(
+            game_, MonkeyOptions{.passes = options_.monkey_passes, .seed = options_.monkey_seed});
     if (!options_.missing_assets_path.empty()) {
         missing_assets_ = std::make_unique<MissingAssetLog>(game_);
         missing_assets_->attach();
@@ -73,7 +76,14 @@ void Runner::pump(int point) {
         fail(blocking_copy_,
              "the program waits for a window message (its window is inactive) and the script "
              "sends none");
-    if (block_ == Block::none && pending_.empty() && next_ >= script_.size() && !closed_) {
+    const bool script_over = block_ == Block::none && pending_.empty() && next_ >= script_.size();
+    if (monkey_ && script_over) {
+        // A dialog the monkey meets is answered as a player in a hurry would.
+        if (in_dialog_) headless::machine().answers.push_back({headless::DialogAnswer::ok, 1, 0});
+        monkey_->pump();
+        return;
+    }
+    if (script_over && !closed_) {
         // The script is over: close the window as a player would, which ends the program
         // without the orderly shutdown.
         closed_ = true;
@@ -88,6 +98,23 @@ void Runner::finish(int exit_code) {
     headless::machine().pump = nullptr;
     run_commands();
     write_outputs();
+    if (monkey_) report_monkey();
+}
+
+void Runner::report_monkey() {
+    const MonkeyReport& r = monkey_->report();
+    std::string scenes;
+    for (int32_t s : r.scenes) scenes += (scenes.empty() ? "" : ",") + std::to_string(s);
+    const double mib = 1024.0 * 1024.0;
+    std::printf("monkey: %llu passes, scenes %s, resident after warm-up %.1f MiB, peak %.1f MiB, "
+                "end %.1f MiB\n",
+                static_cast<unsigned long long>(r.passes), scenes.c_str(), r.warm_rss / mib,
+                r.peak_rss / mib, r.end_rss / mib);
+    if (r.grew()) {
+        std::printf("monkey: the memory grew by %.1f MiB after the warm-up (at most %.1f)\n",
+                    (r.end_rss - r.warm_rss) / mib, r.max_growth / mib);
+        failed_ = true;
+    }
 }
 
 void Runner::write_outputs() {

@@ -9,6 +9,7 @@
 
 #include "tools/common/json.h"
 #include "tools/headless/missing_asset_log.h"
+#include "tools/headless/monkey.h"
 #include "tools/headless/script.h"
 
 struct Game;
@@ -18,6 +19,8 @@ struct RunnerOptions {
     uint64_t max_passes = 1000000;
     std::string capture_path;        // where everything mixed goes; empty for none
     std::string missing_assets_path; // where the assets not found are listed; empty for none
+    uint64_t monkey_passes = 0;      // after the script, a monkey plays this many passes
+    uint32_t monkey_seed = 1;
 };
 
 class Runner {
@@ -28,6 +31,8 @@ public:
     void attach();
     // The program returned: carry out what is left of the script against its final state.
     void finish(int exit_code);
+    // The monkey's run found a fault the process survived (the memory grew).
+    bool failed() const { return failed_; }
 
 private:
     enum class Block {
@@ -50,11 +55,14 @@ private:
     void queue_expansion(std::vector<ScriptCommand> commands);
     // What the run leaves behind however it ends: the captured sound, the missing assets.
     void write_outputs();
+    void report_monkey();
 
     Game& game_;
     std::vector<ScriptCommand> script_;
     RunnerOptions options_;
     std::unique_ptr<MissingAssetLog> missing_assets_;
+    std::unique_ptr<Monkey> monkey_;
+    bool failed_ = false;
     size_t next_ = 0;
     std::vector<ScriptCommand> pending_; // commands a click expands to, run before script_[next_]
 
