@@ -213,3 +213,24 @@ TEST(DemoData, AMarkerNeverReachesOutsideItsFolder) {
     EXPECT_TRUE(fs::exists("outside.txt"));
     EXPECT_TRUE(fs::exists("game/saves/auto.sav"));
 }
+
+TEST(DemoData, ProgressNamesEachStepBeforeItIsMadeWithTheCountOfTheChosenScenes) {
+    DemoOptions options;
+    options.scenes = {6, 4};
+    options.quality.shading = false;
+    options.models = options.pictures = options.voices = options.films = false;
+    options.texts = options.sounds = false;
+    std::vector<std::string> steps;
+    DemoOutput out;
+    options.progress = [&](std::string_view what) {
+        steps.emplace_back(what);
+        // Told before: the scene's picture is not made yet.
+        if (what.starts_with("scene 6")) {
+            EXPECT_EQ(out.find("data/scr_006.tif"), nullptr);
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(generate_demo(options, out, error)) << error;
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"the music", "scene 4 (1 of 2)", "scene 6 (2 of 2)"}));
+}

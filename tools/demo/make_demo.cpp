@@ -29,6 +29,24 @@ const std::set<int> k_film_stages = {3, 4, 6};
 
 } // namespace
 
+namespace {
+
+void report(const DemoOptions& options, std::string_view what) {
+    if (options.progress) options.progress(what);
+}
+
+// The scenes this run makes, in order.
+std::vector<const SceneRecipe*> chosen_scenes(const DemoOptions& options) {
+    std::vector<const SceneRecipe*> chosen;
+    for (const SceneRecipe* recipe : demo_scenes())
+        if (options.scenes.empty() || std::find(options.scenes.begin(), options.scenes.end(),
+                                                recipe->number) != options.scenes.end())
+            chosen.push_back(recipe);
+    return chosen;
+}
+
+} // namespace
+
 bool generate_demo(const DemoOptions& options, DemoOutput& out, std::string& error) {
     if (!options.font.empty()) {
         std::vector<uint8_t> font;
@@ -39,25 +57,40 @@ bool generate_demo(const DemoOptions& options, DemoOutput& out, std::string& err
         out.add("tovi.ttf", std::move(font));
     }
     if (options.pictures) {
+        report(options, "the interface and the menu");
         make_interface_pictures(out);
         make_menu_pictures(out, options.font);
     }
-    if (options.models) make_models(out);
-    if (options.sounds) make_sounds(out);
-    if (options.music) make_music(out);
+    if (options.models) {
+        report(options, "the characters");
+        make_models(out);
+    }
+    if (options.sounds) {
+        report(options, "the sounds");
+        make_sounds(out);
+    }
+    if (options.music) {
+        report(options, "the music");
+        make_music(out);
+    }
     if (options.texts) make_text_tables(out);
-    if (options.voices && !make_voices(out, error)) return false;
+    if (options.voices) {
+        report(options, "the voices");
+        if (!make_voices(out, error)) return false;
+    }
     // The scenes the films take their stages from are kept until the films are made.
     std::map<int, GeneratedScene> stages;
-    for (const SceneRecipe* recipe : demo_scenes()) {
-        if (!options.scenes.empty() && std::find(options.scenes.begin(), options.scenes.end(),
-                                                 recipe->number) == options.scenes.end())
-            continue;
+    const std::vector<const SceneRecipe*> scenes = chosen_scenes(options);
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const SceneRecipe* recipe = scenes[i];
+        report(options, "scene " + std::to_string(recipe->number) + " (" + std::to_string(i + 1) +
+                            " of " + std::to_string(scenes.size()) + ")");
         GeneratedScene g = generate_scene(*recipe, options.quality, out);
         if (options.films && k_film_stages.count(recipe->number))
             stages.emplace(recipe->number, std::move(g));
     }
     if (!options.films) return true;
+    report(options, "the films");
     FilmSources sources;
     sources.font = options.font;
     for (const auto& [number, g] : stages) sources.scenes[number] = &g;

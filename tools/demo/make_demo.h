@@ -1,7 +1,9 @@
 // The whole demo data set: everything the game loads at start-up, the heroes and the scenes.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/demo/demo_output.h"
@@ -13,6 +15,8 @@ struct DemoOptions {
     bool models = true, pictures = true, sounds = true, texts = true, voices = true, music = true;
     bool films = true;
     std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Told what is made next ("scene 4 (2 of 5)"), before it is made; may be empty.
+    std::function<void(std::string_view what)> progress;
 };
 
 // The folders packed into archives; everything else stays loose.
