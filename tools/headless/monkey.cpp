@@ -1,9 +1,15 @@
 #include "tools/headless/monkey.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "app/game.h"
 #include "app/menu_items.h"
@@ -19,7 +25,18 @@ constexpr uint32_t k_keys[] = {VK_ESCAPE, VK_SPACE, VK_F5, VK_F6, VK_F7, VK_F9, 
 } // namespace
 
 bool MonkeyReport::grew() const {
-    return warm_rss != 0 && end_rss > warm_rss && end_rss - warm_rss > max_growth;
+    return warm_heap != 0 && end_heap > warm_heap && end_heap - warm_heap > max_growth;
+}
+
+// The sanitizer's allocator keeps freed blocks in quarantine, so neither the resident size nor the
+// C library's count tells what the program still holds there; the allocator's own count does.
+uint64_t heap_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
 }
 
 uint64_t resident_bytes() {
@@ -70,11 +87,17 @@ void Monkey::pump() {
     passes_seen_ = pass;
     report_.passes = pass;
     if (game_.story.current_scene >= 0) report_.scenes.insert(game_.story.current_scene);
-    if (report_.warm_rss == 0 && pass >= options_.passes / 4)
-        report_.warm_rss = report_.peak_rss = resident_bytes();
-    else if (report_.warm_rss != 0 && pass % 256 == 0)
-        report_.peak_rss = std::max(report_.peak_rss, resident_bytes());
+    if (report_.warm_heap == 0 && pass >= options_.passes / 4) {
+        report_.warm_heap = report_.peak_heap = heap_bytes();
+        report_.warm_rss = resident_bytes();
+    } else if (report_.warm_heap != 0 && pass % 64 == 0) {
+        report_.peak_heap = std::max(report_.peak_heap, heap_bytes());
+    }
     if (pass >= options_.passes) {
+        if (report_.end_heap == 0) {
+            report_.end_heap = heap_bytes();
+            report_.end_rss = resident_bytes();
+        }
         game_.app.quit_requested = 1; // the orderly shutdown, so leaks show at exit
         return;
     }
@@ -129,7 +152,6 @@ void Monkey::key() {
         sys_post_message({MessageKind::character, code + 32u});
 }
 
-const MonkeyReport& Monkey::report() {
-    report_.end_rss = resident_bytes();
+const MonkeyReport& Monkey::report() const {
     return report_;
 }

@@ -106,13 +106,13 @@ void Runner::report_monkey() {
     std::string scenes;
     for (int32_t s : r.scenes) scenes += (scenes.empty() ? "" : ",") + std::to_string(s);
     const double mib = 1024.0 * 1024.0;
-    std::printf("monkey: %llu passes, scenes %s, resident after warm-up %.1f MiB, peak %.1f MiB, "
-                "end %.1f MiB\n",
-                static_cast<unsigned long long>(r.passes), scenes.c_str(), r.warm_rss / mib,
-                r.peak_rss / mib, r.end_rss / mib);
+    std::printf("monkey: %llu passes, scenes %s; heap after warm-up %.1f MiB, peak %.1f, end %.1f; "
+                "resident after warm-up %.1f MiB, end %.1f\n",
+                static_cast<unsigned long long>(r.passes), scenes.c_str(), r.warm_heap / mib,
+                r.peak_heap / mib, r.end_heap / mib, r.warm_rss / mib, r.end_rss / mib);
     if (r.grew()) {
-        std::printf("monkey: the memory grew by %.1f MiB after the warm-up (at most %.1f)\n",
-                    (r.end_rss - r.warm_rss) / mib, r.max_growth / mib);
+        std::printf("monkey: the heap grew by %.1f MiB after the warm-up (at most %.1f)\n",
+                    (r.end_heap - r.warm_heap) / mib, r.max_growth / mib);
         failed_ = true;
     }
 }
