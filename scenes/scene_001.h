@@ -9,10 +9,10 @@ namespace scene_001 {
 
 // Where Tovi wakes, and where he stands when he comes back in from the yard.
 inline constexpr Vec3 k_hero_entry{161, -0.538f, 109};
-inline constexpr Vec3 k_hero_from_yard{164, -0.538f, 72};
+inline constexpr Vec3 k_hero_from_yard{129, -0.538f, 42};
 inline constexpr float k_hero_from_yard_heading = 0.5f;
-// The old man on his bench by the hearth.
-inline constexpr Vec3 k_old_man_place{104, -0.538f, 14};
+// The old man on his rug at the right.
+inline constexpr Vec3 k_old_man_place{189, -0.538f, 88};
 inline constexpr float k_old_man_heading = 0.3f;
 // Texture entries of the visitor's and the old man's models.
 inline constexpr int k_visitor_texture = 13;

@@ -51,6 +51,11 @@ TEST_F(Play, HeroChoiceLightsTheHoveredHeroAndStartsTheChosenStory) {
     }
 }
 
+TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
+    for (const char* o : {"--start-scene 86 --hero 1", "--start-scene 86 --hero 1 --device none"})
+        expect_ok("play_tovi_room.script", o);
+}
+
 TEST_F(Play, ClearingWalkLookLeaveAndComeBackOnBothPaths) {
     const char* options[] = {"--start-scene 4 --hero 0", "--start-scene 4 --hero 1 --device none"};
     for (const char* o : options) expect_ok("play_clearing.script", o);
