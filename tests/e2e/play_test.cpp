@@ -56,6 +56,11 @@ TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
         expect_ok("play_tovi_room.script", o);
 }
 
+TEST_F(Play, HutYardSidePathLeadsToScene19OnBothPaths) {
+    for (const char* o : {"--start-scene 3 --hero 0", "--start-scene 3 --hero 1 --device none"})
+        expect_ok("play_hut_yard.script", o);
+}
+
 TEST_F(Play, ClearingWalkLookLeaveAndComeBackOnBothPaths) {
     const char* options[] = {"--start-scene 4 --hero 0", "--start-scene 4 --hero 1 --device none"};
     for (const char* o : options) expect_ok("play_clearing.script", o);
