@@ -18,7 +18,7 @@ namespace {
 
 constexpr int k_hero = 0, k_visitor = 1, k_old_man = 2;
 constexpr int k_bottle = 0, k_bottle_handed = 3, k_old_man_hotspot = 6;
-constexpr int k_wine_of_the_story = 105; // once owned, the old man is no longer spoken to
+constexpr int k_later_tool = 105; // once owned, the old man is no longer spoken to
 constexpr int k_room_door = 0, k_exit_door = 1;
 constexpr int32_t k_door_opened = 0; // the exit door's end signal
 constexpr int k_fire_slot = 3, k_hand_over_slot = 5;
@@ -120,7 +120,7 @@ void load_objects(Game& game) {
     r.objects[k_bottle_handed].cursor = 1;
     for (const Look& l : k_looks) place_hotspot(game, l.object, l.x1, l.y1, l.x2, l.y2, 2);
     place_hotspot(game, k_old_man_hotspot, 452, 207, 496, 243, 5);
-    r.objects[k_old_man_hotspot].hoverable = r.objects[k_wine_of_the_story].state == 0 ? 1 : 0;
+    r.objects[k_old_man_hotspot].hoverable = r.objects[k_later_tool].state == 0 ? 1 : 0;
     place_exit(game, 0, 190, 243, 249, 325, 3);
 }
 
@@ -417,7 +417,16 @@ void play_in_the_room(Game& game) {
     animate_and_draw(game, actor(game, k_old_man));
 }
 
+// Brask's story has no business in the room yet: he may look round and go out again.
+constexpr WalkExit k_way_out[] = {{190, 243, 249, 325, 3, 215, 328}};
+constexpr SimpleScene k_room_for_brask = {0, nullptr, nullptr, nullptr, 0, k_way_out, {}, 0, {}};
+
 void run_logic(Game& game) {
+    if (game.story.hero != 0) {
+        animate_and_draw(game, actor(game, k_old_man));
+        run_simple_scene(game, k_room_for_brask);
+        return;
+    }
     game.cursor.cursor_kind = 0;
     visitor_footsteps(game);
     const int32_t fase = get_fase(game.story);

@@ -56,9 +56,10 @@ TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
         expect_ok("play_tovi_room.script", o);
 }
 
-TEST_F(Play, HutYardSidePathLeadsToScene19OnBothPaths) {
+TEST_F(Play, HutYardSidePathLeadsToScene19AndBraskLeavesTovisRoom) {
     for (const char* o : {"--start-scene 3 --hero 0", "--start-scene 3 --hero 1 --device none"})
         expect_ok("play_hut_yard.script", o);
+    expect_ok("play_brask_room.script", "--start-scene 1 --hero 1");
 }
 
 TEST_F(Play, ClearingWalkLookLeaveAndComeBackOnBothPaths) {
