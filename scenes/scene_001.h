@@ -13,7 +13,7 @@ inline constexpr Vec3 k_hero_from_yard{129, -0.538f, 42};
 inline constexpr float k_hero_from_yard_heading = 0.5f;
 // The old man on his rug at the right.
 inline constexpr Vec3 k_old_man_place{189, -0.538f, 88};
-inline constexpr float k_old_man_heading = 0.3f;
+inline constexpr float k_old_man_heading = 2.9f;
 // Texture entries of the visitor's and the old man's models.
 inline constexpr int k_visitor_texture = 13;
 inline constexpr int k_old_man_texture = 17;

@@ -55,7 +55,7 @@ void describe(DemoScene& s) {
     s.exits.push_back({190, 243, 249, 325, 3, 215, 328, tag_exit_door});
     s.places.push_back({"hero on waking", {161, -0.538, 109}, 0});
     s.places.push_back({"hero from scene 3", {129, -0.538, 42}, 0.5});
-    s.places.push_back({"old man", {189, -0.538, 88}, 0.3});
+    s.places.push_back({"old man", {189, -0.538, 88}, 2.9});
     s.hotspots.push_back({1, 451, 323, 514, 355, 464, 352, tag_chest});
     s.hotspots.push_back({2, 345, 423, 407, 480, 384, 433, tag_basket});
     s.hotspots.push_back({20, 568, 124, 637, 242, 571, 300, tag_cupboard});
