@@ -394,8 +394,9 @@ void handle_click(Game& game) {
         click_exit(game);
         return;
     }
-    s.EXE = 0;
-    actor_walk_to(actor(game, k_hero), game.input.mouse_x, game.input.mouse_y, k_keep_heading);
+    // The floor: only when nothing is pending, so a walk to a thing or out of the door goes on.
+    if (s.EXE == 0)
+        actor_walk_to(actor(game, k_hero), game.input.mouse_x, game.input.mouse_y, k_keep_heading);
 }
 
 void draw_hero(Game& game) {
