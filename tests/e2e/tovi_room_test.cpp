@@ -62,8 +62,8 @@ TEST_F(TovisRoom, TheDoorLeadsToTheYardBeforeStageFourThenToScene24) {
     }
 }
 
-// While the take plays, a click neither walks the hero away nor drops the action: the bottle
-// still changes hands at frame 380.
+// While the take plays, a click on another thing neither sends the hero there nor drops the
+// action: the bottle still changes hands at frame 380.
 TEST_F(TovisRoom, ClicksDuringTheTimedTakeAreIgnored) {
     StoryState& s = game->story;
     s.fase[k_room] = 6;
@@ -72,7 +72,7 @@ TEST_F(TovisRoom, ClicksDuringTheTimedTakeAreIgnored) {
     start_timed_animation(*game, 312, 458);
     const Actor& hero = game->actors.actors[0];
     const int32_t order_x = hero.order_x, order_y = hero.order_y;
-    click_in_game(*game, 100, 420);
+    click_in_game(*game, 482, 339); // the chest
     EXPECT_EQ(s.EXE, 2);
     EXPECT_EQ(hero.order_x, order_x);
     EXPECT_EQ(hero.order_y, order_y);
