@@ -1,5 +1,5 @@
 // Scene 1: Tovi's room, where his story begins. After the opening film the room fades in, Tovi
-// wakes, takes the bottle from the floor and gives it to the old man dozing by the hearth, who
+// wakes, takes the bottle from the floor and gives it to the old man dozing on his rug, who
 // drinks and tells him to go; then the door opens and leads out to the hut's yard (scene 3), or
 // to scene 24 later in the story.
 #include "scenes/scene_001.h"
@@ -50,7 +50,7 @@ enum : int32_t {
     fase_leaving = 11,
 };
 
-// Where the old man sits by the hearth, and where the hero stands when he comes back in.
+// Where the old man kneels, and the visitor's place on the dais before the way out.
 constexpr Vec3 k_old_man_place = scene_001::k_old_man_place;
 constexpr float k_old_man_heading = scene_001::k_old_man_heading;
 constexpr Vec3 k_visitor_place{142, -10.4f, 33};
