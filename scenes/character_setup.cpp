@@ -163,6 +163,43 @@ Actor& setup_boar(Actor& a) {
     return a;
 }
 
+Actor& setup_visitor(Actor& a) {
+    a.walk_speed = 0.4f;
+    a.run_speed = 0.4f;
+    a.collision_radius_sq = 12.25f;
+    a.scale = {1, 1, 1};
+    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variant_counts = {1, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variants = 1;
+    a.idle_state = 0;
+    a.shadow_kind = 1;
+    write(a, {0, 40, 74, 40});
+    write(a, {1, 120, 180});
+    write(a, {8, 0, 38, 8});
+    write(a, {9, 640, 660});
+    write(a, {10, 660, 680});
+    write(a, {20, 75, 113});
+    return a;
+}
+
+Actor& setup_seated(Actor& a) {
+    a.walk_speed = 0;
+    a.run_speed = 0;
+    a.collision_radius_sq = 16;
+    a.scale = {1, 1, 1};
+    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variant_counts = {1, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variants = 1;
+    a.idle_state = 0;
+    a.shadow_kind = 1;
+    write(a, {0, 0, 55, 0});
+    write(a, {1, 56, 108});
+    write(a, {5, 220, 275, 220});
+    write(a, {7, 110, 159, 110, 0.5f});
+    write(a, {8, 160, 219, k_no_loop, 1, 5});
+    return a;
+}
+
 Actor& setup_prop(Actor& a) {
     a.walk_speed = 0;
     a.shadow_kind = 0;

@@ -37,6 +37,13 @@ Actor& setup_fly(Actor& a);
 // The boar of the forest clearing: a walking animal that roots and looks up while it rests.
 Actor& setup_boar(Actor& a);
 
+// The visitor of Tovi's room: walks (footfalls at frames 9 and 22 of the cycle), rests with one
+// variation, steps off (state 20, footfalls at 84 and 99) and turns (653 and 666).
+Actor& setup_visitor(Actor& a);
+// The old man seated in Tovi's room: rest with one variation, 7 dozing (loops), 8 takes the
+// bottle and drinks, then 5 sits holding it (loops).
+Actor& setup_seated(Actor& a);
+
 // Load a model into a slot at a normal scale (the strength of its diffuse lighting). The slot's
 // collision slot and idle families are reset first; a slot that already holds a model keeps it.
 void load_character(Actor& a, std::string_view path, float normal_scale,

@@ -1,5 +1,6 @@
 // Scene 3: the woodcutter's hut, up the stair and the path from the clearing. The hero may look
-// at a nest and the woodpile; the hut's door opens when the hero tries it, but nobody is home.
+// at a nest and the woodpile, go into the hut (Tovi's room, scene 1) by its door, which opens
+// before him, or follow the path along the hut's side (scene 19).
 #include "app/game.h"
 #include "app/game_render.h"
 #include "scenes/scene_assets.h"
@@ -10,7 +11,11 @@
 
 namespace {
 
-constexpr WalkExit k_exits[] = {{200, 400, 400, 480, 4, 300, 460}};
+// The path down to the clearing, the hut's door, the side path. Exit k has walk-then-act code
+// k + 1; the door's is taken over below.
+constexpr WalkExit k_exits[] = {{200, 400, 400, 480, 4, 300, 460},
+                                {407, 102, 464, 195, 1, 441, 209},
+                                {585, 250, 640, 330, 19, 612, 295}};
 constexpr SimpleScene k_hut = {0,
                                "sound/scn003/step1.wav",
                                "sound/scn003/step2.wav",
@@ -21,12 +26,17 @@ constexpr SimpleScene k_hut = {0,
                                0.1f,
                                {228, -310, 90}};
 
-constexpr int k_door_object = 41; // a hotspot over the door
 constexpr int k_door_strip = 0;
-constexpr int32_t k_try_the_door = 2; // walk-then-act code after the exit's
-constexpr int32_t k_door_opened = 0;  // the strip's end signal
-constexpr int k_cannot_do_that = 2;   // the hero's general refusal line
-constexpr int k_door_sound = 2;       // the creak, as the strip leaves its first frame
+constexpr int32_t k_at_the_door = 2; // the door exit's walk-then-act code
+constexpr int32_t k_going_in = 10;   // the door opens before the hero
+constexpr int32_t k_door_opened = 0; // the strip's end signal
+constexpr int k_door_sound = 2;      // the creak, as the strip leaves its first frame
+
+// Where the hero stands when he comes out of the hut, and back from the side path.
+constexpr Vec3 k_from_the_hut{42, 11.769f, 8};
+constexpr float k_from_the_hut_heading = 3.14f;
+constexpr Vec3 k_from_the_side_path{54, 11.773f, -12};
+constexpr float k_from_the_side_path_heading = 4.7f;
 
 void load_door(Game& game) {
     load_scene_sound(game, k_door_sound, "sound/door5_05.wav");
@@ -45,7 +55,14 @@ void load_door(Game& game) {
     door.random_sound = 0;
     door.sound_frame = 1;
     door.end_signal = k_door_opened;
-    place_hotspot(game, k_door_object, 407, 102, 464, 195, 1);
+}
+
+void place_hero_by_entry(Game& game) {
+    Actor& hero = game.actors.actors[0];
+    if (game.story.previous_scene == 1)
+        place_actor(hero, k_from_the_hut, k_from_the_hut_heading);
+    else if (game.story.previous_scene == 19)
+        place_actor(hero, k_from_the_side_path, k_from_the_side_path_heading);
 }
 
 // Smoke from the hut's chimney: a grey puff now and then that rises, grows and thins out.
@@ -66,35 +83,29 @@ void light_the_stove(Game& game) {
 void load_assets(Game& game) {
     load_simple_scene_assets(game, k_hut);
     load_door(game);
+    place_hero_by_entry(game);
     light_the_stove(game);
 }
 
-void try_the_door(Game& game) {
+// At the door the hero waits for it to open, and goes in once it stands open.
+void go_in_by_the_door(Game& game) {
     StoryState& s = game.story;
     AnimStrip& door = game.records.strips[k_door_strip];
-    if (s.EXE == k_try_the_door && !game.logic.timed_running &&
+    if (s.EXE == k_at_the_door && !game.logic.timed_running &&
         hero_stands_at_order(game.actors.actors[0])) {
-        s.EXE = 0;
+        s.EXE = k_going_in;
         door.frame = 0;
         door.mode = 1;
     }
-    if (game.frame.strip_signal == k_door_opened && door.mode == 1) {
-        door.mode = 0; // it swings shut again behind the picture's closed door
-        say_refusal(game, k_cannot_do_that);
-    }
+    if (s.EXE == k_going_in && game.frame.strip_signal == k_door_opened) s.current_scene = 1;
 }
 
 void run_logic(Game& game) {
     game.cursor.cursor_kind = 0;
     hit_test(game);
+    go_in_by_the_door(game);
     leave_by_exit_on_arrival(game, k_hut);
-    try_the_door(game);
-    if (click_pending(game) && !handle_simple_click(game, k_hut) &&
-        game.logic.hover_object == k_door_object) {
-        game.story.EXE = k_try_the_door;
-        actor_walk_to(game.actors.actors[0], 441, 209, 10.0f);
-        consume_click(game);
-    }
+    if (click_pending(game)) handle_simple_click(game, k_hut);
     update_and_draw(game, game.actors.actors[0]);
     run_emitters(game);
     record_mouse_world(game);

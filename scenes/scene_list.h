@@ -3,6 +3,7 @@
 
 #include "scenes/scene_routines.h"
 
+extern const SceneBranches k_scene_001;
 extern const SceneBranches k_scene_003;
 extern const SceneBranches k_scene_004;
 extern const SceneBranches k_scene_005;

@@ -10,6 +10,7 @@ namespace {
 // One entry per scene number; scenes without content have none.
 const std::array<SceneBranches, k_scene_count> k_scenes = [] {
     std::array<SceneBranches, k_scene_count> t{};
+    t[1] = k_scene_001;
     t[3] = k_scene_003;
     t[4] = k_scene_004;
     t[5] = k_scene_005;

@@ -212,6 +212,25 @@ TEST_P(GeneratedSceneTest, PlacesExitsAndZonesAreWhereThePictureShowsThem) {
         EXPECT_TRUE(reachable);
     }
 
+    // Hotspots cover their pictured thing like look zones; they and the objects the hero walks
+    // to have their walk points on floor he can reach.
+    auto walk_point_reachable = [&](int x, int y) {
+        ASSERT_EQ(cell_at(scene, x, y), 0) << x << "," << y;
+        EXPECT_TRUE(here[walk_map_cell(x, y)]) << x << "," << y;
+    };
+    for (const DemoHotspot& h : facts.hotspots) {
+        SCOPED_TRACE("hotspot " + std::to_string(h.number));
+        if (h.tag != 0) {
+            int inside, all;
+            covered(h.x1, h.y1, h.x2, h.y2, h.tag, inside, all);
+            EXPECT_GT(inside, 0.15 * (h.x2 - h.x1) * (h.y2 - h.y1));
+            EXPECT_GT(inside, 0.6 * all);
+        }
+        if (h.walk_x >= 0) walk_point_reachable(h.walk_x, h.walk_y);
+    }
+    for (const DemoObject& o : facts.objects)
+        if (o.walk_x >= 0) walk_point_reachable(o.walk_x, o.walk_y);
+
     // Look zones cover the thing they name, which lies mostly inside them.
     for (const DemoLook& look : facts.looks) {
         SCOPED_TRACE("look zone with text " + std::to_string(look.text));
@@ -263,7 +282,7 @@ TEST_P(GeneratedSceneTest, PlacesExitsAndZonesAreWhereThePictureShowsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GeneratedSceneTest, ::testing::Values(3, 4, 5, 6, 86),
+INSTANTIATE_TEST_SUITE_P(Scenes, GeneratedSceneTest, ::testing::Values(1, 3, 4, 5, 6, 86),
                          [](const auto& p) { return "scene" + std::to_string(p.param); });
 
 } // namespace

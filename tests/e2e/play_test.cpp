@@ -51,6 +51,17 @@ TEST_F(Play, HeroChoiceLightsTheHoveredHeroAndStartsTheChosenStory) {
     }
 }
 
+TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
+    for (const char* o : {"--start-scene 86 --hero 1", "--start-scene 86 --hero 1 --device none"})
+        expect_ok("play_tovi_room.script", o);
+}
+
+TEST_F(Play, HutYardSidePathLeadsToScene19AndBraskLeavesTovisRoom) {
+    for (const char* o : {"--start-scene 3 --hero 0", "--start-scene 3 --hero 1 --device none"})
+        expect_ok("play_hut_yard.script", o);
+    expect_ok("play_brask_room.script", "--start-scene 1 --hero 1");
+}
+
 TEST_F(Play, ClearingWalkLookLeaveAndComeBackOnBothPaths) {
     const char* options[] = {"--start-scene 4 --hero 0", "--start-scene 4 --hero 1 --device none"};
     for (const char* o : options) expect_ok("play_clearing.script", o);
@@ -113,6 +124,40 @@ TEST_F(Play, FordMistOnBothPaths) {
                 outside += x < 250 || x > 410 || y < 60;
             }
         EXPECT_GT(differing, 2000) << c.options;
+        EXPECT_EQ(outside, 0) << c.options;
+    }
+}
+
+// Tovi at the way out of his room is seen through the haze by the dais, on both paths; without
+// volumetric fog the frame differs only on him.
+TEST_F(Play, TovisRoomHazeOnBothPaths) {
+    struct Case {
+        const char* golden;
+        const char* options;
+    } cases[] = {
+        {"play_tovi_room_device_32", "--start-scene 1 --hero 0"},
+        {"play_tovi_room_software_32", "--start-scene 1 --hero 0 --device none"},
+    };
+    for (const Case& c : cases) {
+        RgbImage shot[2];
+        for (const int32_t fog : {1, 0}) {
+            GameConfig config;
+            config.true_colour = 1;
+            config.volumetric_fog = fog;
+            write_settings(config);
+            expect_ok("play_tovi_room_fog.script", c.options);
+            ASSERT_TRUE(read_png((dir / "room.png").string(), shot[fog])) << c.golden;
+        }
+        EXPECT_TRUE(matches_golden(c.golden, shot[1])) << c.options;
+        int differing = 0, outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+                if (std::equal(&shot[0].rgb[i], &shot[0].rgb[i] + 3, &shot[1].rgb[i])) continue;
+                ++differing;
+                outside += x < 170 || x > 260 || y < 230 || y > 370;
+            }
+        EXPECT_GT(differing, 500) << c.options;
         EXPECT_EQ(outside, 0) << c.options;
     }
 }

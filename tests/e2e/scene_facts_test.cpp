@@ -40,16 +40,24 @@ struct PlaceCase {
     int32_t flags;
 };
 
-// Scene 3's place in front of the hut's door comes with the way out of the hut.
 constexpr PlaceCase k_places[] = {
-    {3, 0, 0, 4, 0}, {4, 0, 0, 3, 0}, {4, 0, 0, 5, 0}, {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
-    {4, 3, 2, 3, 0}, {5, 0, 0, 4, 0}, {6, 0, 0, 4, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {1, 0, 0, 86, 0}, {1, 1, 0, 3, 0}, {1, 2, 2, 3, 0}, {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
+    {3, 2, 0, 19, 0}, {4, 0, 0, 3, 0}, {4, 0, 0, 5, 0}, {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
+    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0}, {6, 0, 0, 4, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
 };
 
-// The door of the hut in scene 3 is, to the scene code, a hotspot object that walks the hero to
-// its step; the generator records it as a way into the hut.
-constexpr int k_hut_door_object = 41;
-constexpr int k_hut_destination = 1;
+// The story state under which a click on a scene's thing walks the hero to it: Tovi's room
+// lets him out only once the old man has his bottle and the door stands open, and the old man
+// is walked to with the bottle in hand.
+void prepare_click(Game& game, int scene, int object) {
+    if (scene != 1) return;
+    StoryState& s = game.story;
+    s.fase[1] = object == 6 ? 7 : object >= 0 ? 6 : 10;
+    s.active_tool = object == 6 ? 0 : -1;
+    game.records.objects[0].state = 0; // the bottle back on the floor
+    AnimStrip& door = game.records.strips[1];
+    if (object < 0) door.frame = door.frame_count - 1;
+}
 
 void expect_near(const Vec3& engine, const V3d& generated, const char* what) {
     EXPECT_NEAR(engine.x, generated.x, 1e-3) << what;
@@ -76,13 +84,18 @@ protected:
 
     void exits_and_their_walk_points_agree();
     void look_zones_objects_strips_and_stairs_agree();
+    void clicked_things_walk_to_their_points();
     void entry_places_agree();
 
-    // Where a click at a screen point sends the hero, from a fresh load of the scene.
-    std::pair<int32_t, int32_t> walk_target_of_click(int x, int y) {
+    // Where a click at a screen point sends the hero, from a fresh load of the scene; `object`
+    // is the thing clicked (-1 an exit).
+    std::pair<int32_t, int32_t> walk_target_of_click(int x, int y, int object = -1) {
+        prepare_click(*game, GetParam(), object);
         load_scene_assets(*game);
+        prepare_click(*game, GetParam(), object);
+        Actor& hero = game->actors.actors[0];
+        hero.order_x = hero.order_y = -1;
         click_in_game(*game, x, y);
-        const Actor& hero = game->actors.actors[0];
         return {hero.order_x, hero.order_y};
     }
 };
@@ -92,15 +105,6 @@ void SceneFacts::exits_and_their_walk_points_agree() {
     size_t exit = 0;
     for (const DemoExit& e : facts.exits) {
         const int cx = (e.x1 + e.x2) / 2, cy = (e.y1 + e.y2) / 2;
-        if (GetParam() == 3 && e.destination == k_hut_destination) {
-            const SceneObject& door = r.objects[k_hut_door_object];
-            EXPECT_EQ(door.x, e.x1);
-            EXPECT_EQ(door.y, e.y1);
-            EXPECT_EQ(door.x2, e.x2);
-            EXPECT_EQ(door.y2, e.y2);
-            EXPECT_EQ(walk_target_of_click(cx, cy), std::make_pair(e.walk_x, e.walk_y));
-            continue;
-        }
         SCOPED_TRACE(::testing::Message() << "exit " << exit);
         const ExitZone& z = r.exits[exit++];
         EXPECT_EQ(z.scene, GetParam());
@@ -132,6 +136,13 @@ void SceneFacts::look_zones_objects_strips_and_stairs_agree() {
         EXPECT_EQ(engine.x, o.x) << o.picture;
         EXPECT_EQ(engine.y, o.y) << o.picture;
     }
+    for (const DemoHotspot& h : facts.hotspots) {
+        const SceneObject& engine = r.objects[size_t(h.number)];
+        SCOPED_TRACE(::testing::Message() << "hotspot " << h.number);
+        EXPECT_EQ(engine.scene, GetParam());
+        EXPECT_EQ(std::make_tuple(engine.x, engine.y, engine.x2, engine.y2),
+                  std::make_tuple(h.x1, h.y1, h.x2, h.y2));
+    }
     for (size_t k = 0; k < facts.strips.size(); ++k) {
         const DemoStrip& s = facts.strips[k];
         const AnimStrip& engine = r.strips[k];
@@ -151,6 +162,23 @@ void SceneFacts::look_zones_objects_strips_and_stairs_agree() {
         EXPECT_NEAR(engine.up_heading, s.up_heading, 1e-4);
         EXPECT_NEAR(engine.down_heading, s.down_heading, 1e-4);
         EXPECT_FLOAT_EQ(engine.steps, float(s.steps));
+    }
+}
+
+// A click on each of the scene's things walks the hero to the point the generator checked.
+void SceneFacts::clicked_things_walk_to_their_points() {
+    for (const DemoHotspot& h : facts.hotspots) {
+        SCOPED_TRACE(::testing::Message() << "hotspot " << h.number);
+        EXPECT_EQ(walk_target_of_click((h.x1 + h.x2) / 2, (h.y1 + h.y2) / 2, h.number),
+                  std::make_pair(h.walk_x, h.walk_y));
+    }
+    for (const DemoObject& o : facts.objects) {
+        if (o.walk_x < 0) continue;
+        const SceneObject& engine = game->records.objects[size_t(o.number)];
+        EXPECT_EQ(
+            walk_target_of_click((engine.x + engine.x2) / 2, (engine.y + engine.y2) / 2, o.number),
+            std::make_pair(o.walk_x, o.walk_y))
+            << o.picture;
     }
 }
 
@@ -177,9 +205,10 @@ void SceneFacts::entry_places_agree() {
 TEST_P(SceneFacts, AgreeWithTheSceneCode) {
     exits_and_their_walk_points_agree();
     look_zones_objects_strips_and_stairs_agree();
+    clicked_things_walk_to_their_points();
     entry_places_agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(3, 4, 5, 6, 86));
+INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 86));
 
 } // namespace

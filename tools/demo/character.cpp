@@ -159,6 +159,37 @@ HeroLook brask_look() {
     return l;
 }
 
+HeroLook visitor_look() {
+    HeroLook l = tovi_look();
+    l.name = "visitor";
+    l.body.hip_height = 9.3;
+    l.body.torso_length = 5.6;
+    l.hair = rgb8(40, 32, 28);
+    l.tunic = rgb8(120, 40, 44);
+    l.tunic_trim = rgb8(60, 50, 40);
+    l.trousers = rgb8(60, 56, 52);
+    l.eyes = rgb8(60, 50, 40);
+    l.cap = false;
+    l.girth = 1.05;
+    l.seed = 303;
+    return l;
+}
+
+HeroLook old_man_look() {
+    HeroLook l = brask_look();
+    l.name = "oldman";
+    l.body.hip_height = 8.6;
+    l.body.torso_length = 5.0;
+    l.skin = rgb8(214, 176, 150);
+    l.hair = rgb8(220, 220, 214);
+    l.tunic = rgb8(96, 84, 70);
+    l.tunic_trim = rgb8(150, 130, 96);
+    l.trousers = rgb8(80, 70, 60);
+    l.girth = 1.0;
+    l.seed = 404;
+    return l;
+}
+
 UvRect cube_region_in_hero_texture() {
     return k_cube;
 }

@@ -26,6 +26,9 @@ struct HeroLook {
 
 HeroLook tovi_look();
 HeroLook brask_look();
+// Tovi's room: the visitor of its first sequences, and the old man with his white beard.
+HeroLook visitor_look();
+HeroLook old_man_look();
 
 // The pose of every frame of a model.
 using PoseTrack = std::function<Pose(int frame)>;

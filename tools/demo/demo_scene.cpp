@@ -95,11 +95,18 @@ void render_strip(const GeneratedScene& g, SceneBuilder& builder, DemoStrip& str
             }
         }
     }
-    strip.x = std::clamp(static_cast<int>(x0) - 2, 0, k_screen_width - 1);
-    strip.y = std::clamp(static_cast<int>(y0) - 2, 0, k_screen_height - 1);
-    strip.width = std::clamp(static_cast<int>(x1) + 3, strip.x + 1, k_screen_width) - strip.x;
-    strip.frame_height =
-        std::clamp(static_cast<int>(y1) + 3, strip.y + 1, k_screen_height) - strip.y;
+    if (strip.fixed_width <= 0) {
+        strip.x = std::clamp(static_cast<int>(x0) - 2, 0, k_screen_width - 1);
+        strip.y = std::clamp(static_cast<int>(y0) - 2, 0, k_screen_height - 1);
+        strip.width = std::clamp(static_cast<int>(x1) + 3, strip.x + 1, k_screen_width) - strip.x;
+        strip.frame_height =
+            std::clamp(static_cast<int>(y1) + 3, strip.y + 1, k_screen_height) - strip.y;
+    } else {
+        strip.x = std::clamp(strip.x, 0, k_screen_width - 1);
+        strip.y = std::clamp(strip.y, 0, k_screen_height - 1);
+        strip.width = std::clamp(strip.fixed_width, 1, k_screen_width - strip.x);
+        strip.frame_height = std::clamp(strip.frame_height, 1, k_screen_height - strip.y);
+    }
     RgbPicture picture;
     picture.width = strip.width;
     picture.height = strip.frame_height * strip.frames;

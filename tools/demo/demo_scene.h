@@ -18,11 +18,12 @@
 // A thing the scene code draws as an object picture: rendered in place, cut out of a render
 // that shows it, while the background is rendered without it.
 struct DemoObject {
-    int number = 0;      // object record number in the scene code
-    std::string picture; // its picture file, "gfx/scr_NNN/NAME.bmp"
-    int x = 0, y = 0;    // top left of the picture on the screen
-    uint16_t tag = 0;    // the shapes it is made of
-    bool tool = false;   // can be taken: it gets a tool picture too
+    int number = 0;               // object record number in the scene code
+    std::string picture;          // its picture file, "gfx/scr_NNN/NAME.bmp"
+    int x = 0, y = 0;             // top left of the picture on the screen
+    uint16_t tag = 0;             // the shapes it is made of
+    bool tool = false;            // can be taken: it gets a tool picture too
+    int walk_x = -1, walk_y = -1; // where the hero walks when it is clicked (-1: no walk)
 };
 
 // The engine's view of a scene (its camera as the game reads it from the description) and the
@@ -72,8 +73,19 @@ struct DemoStrip {
     uint16_t tag = 0; // the moving thing's shapes
     // Adds the moving thing as it is in frame k.
     std::function<void(SceneBuilder& builder, int frame)> build_frame;
-    // Filled by the generator: where the frames go on the screen and their size.
+    // Filled by the generator: where the frames go on the screen and their size. A strip whose
+    // place the scene code fixes gives it here (fixed_width > 0): the frames are cut there.
     int x = 0, y = 0, width = 0, frame_height = 0;
+    int fixed_width = 0;
+};
+
+// A hotspot the scene code places over something the picture shows (an object record without
+// a picture), with the point the hero walks to when it is clicked (-1: no walk).
+struct DemoHotspot {
+    int number;         // object record number in the scene code
+    int x1, y1, x2, y2; // hot rectangle
+    int walk_x, walk_y;
+    uint16_t tag; // the pictured thing
 };
 
 struct DemoScene {
@@ -86,6 +98,7 @@ struct DemoScene {
     std::vector<DemoPlace> places;
     std::vector<DemoStair> stairs;
     std::vector<DemoStrip> strips;
+    std::vector<DemoHotspot> hotspots;
     double exposure = 1;
 };
 

@@ -315,6 +315,28 @@ HeroAnimation tovi_animation() {
     return a;
 }
 
+HeroAnimation visitor_animation() {
+    HeroAnimation a;
+    a.frame_count = 681;
+    a.clips = {
+        {8, 0, 38, Motion::walk, 8},      {0, 40, 74, Motion::rest, 40},
+        {20, 75, 113, Motion::walk, 83},  {1, 120, 180, Motion::fidget_look},
+        {9, 640, 660, Motion::turn_left}, {10, 660, 680, Motion::turn_right},
+    };
+    return a;
+}
+
+HeroAnimation old_man_animation() {
+    HeroAnimation a;
+    a.frame_count = 276;
+    a.clips = {
+        {0, 0, 55, Motion::kneel_hold, 0},        {1, 56, 108, Motion::kneel_look},
+        {7, 110, 159, Motion::kneel_search, 110}, {8, 160, 219, Motion::kneel_reach},
+        {5, 220, 275, Motion::kneel_hold, 220},
+    };
+    return a;
+}
+
 HeroAnimation brask_animation() {
     HeroAnimation a;
     a.frame_count = 2029;

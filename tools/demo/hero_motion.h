@@ -70,6 +70,11 @@ struct HeroAnimation {
 HeroAnimation tovi_animation();
 HeroAnimation brask_animation();
 HeroAnimation choice_animation();
+// Tovi's room: the visitor (walk 0..38, rest 40..74, a step off 75..113, turns 640..680) and the
+// old man, who kneels on his rug (rest 0..55, dozing 110..159, taking the bottle 160..219, then
+// holding it 220..275).
+HeroAnimation visitor_animation();
+HeroAnimation old_man_animation();
 
 // Movement per update of the stair states (the set-up's move and rise words): the climbs place
 // their feet on treads 3.0 deep and 2.0 high.

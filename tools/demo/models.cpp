@@ -35,6 +35,8 @@ const std::vector<ModelRecipe>& recipes() {
         {"models/tovi_choice.ani", [] { return choice_hero(tovi_look(), k_choice_turn_tovi); }},
         {"models/brask_choice.ani", [] { return choice_hero(brask_look(), k_choice_turn_brask); }},
         {"models/kub_tovi.ani", [] { return cube_model(k_cube_rests + 1, cube_flight); }},
+        {"models/visitor.ani", [] { return hero(visitor_look(), visitor_animation()); }},
+        {"models/oldman.ani", [] { return hero(old_man_look(), old_man_animation()); }},
         {"models/boar.ani", boar_model},
         {"models/fly.ani", fly_model},
         {"models/shade.ani", shade_model},
@@ -65,4 +67,6 @@ void make_model_textures(DemoOutput& out) {
     add_model_texture(out, "brask", hero_texture(brask_look()));
     add_model_texture(out, "kub", cube_texture());
     add_model_texture(out, "boar", boar_texture());
+    add_model_texture(out, "visitor", hero_texture(visitor_look()));
+    add_model_texture(out, "oldman", hero_texture(old_man_look()));
 }

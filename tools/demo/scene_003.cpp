@@ -1,7 +1,7 @@
 // Scene 3: the yard in front of the woodcutter's hut, where the path from the clearing (scene
 // 4) arrives at the bottom of the picture. The hut's door (the way into scene 1) is at the back
 // right, a woodpile lies against the rock at the back left, and a bird's nest sits in the tree
-// beside it.
+// beside it. A trodden path leaves the yard to the right along the hut's side (to scene 19).
 #include <cmath>
 
 #include "tools/demo/noise.h"
@@ -12,10 +12,11 @@
 namespace {
 
 enum Tag : uint16_t {
-    tag_nest = 1,     // look zone, text 0
-    tag_woodpile = 2, // look zone, text 1
-    tag_path = 3,     // exit 0, to scene 4
-    tag_door = 4,     // exit 1, to scene 1
+    tag_nest = 1,      // look zone, text 0
+    tag_woodpile = 2,  // look zone, text 1
+    tag_path = 3,      // exit 0, to scene 4
+    tag_door = 4,      // exit 1, to scene 1
+    tag_side_path = 5, // exit 2, to scene 19
 };
 
 constexpr double k_floor_y = 12.0;
@@ -29,6 +30,11 @@ double segment_distance(double px, double pz, double ax, double az, double bx, d
 double path_distance(double x, double z) {
     return std::min(segment_distance(x, z, 22, -60, 26, -30),
                     segment_distance(x, z, 26, -30, 40, 14));
+}
+
+// The path along the hut's side, from the yard off to the right of the picture.
+double side_path_distance(double x, double z) {
+    return segment_distance(x, z, 40, -4, 84, -24);
 }
 
 double ground(double x, double z) {
@@ -49,6 +55,8 @@ void describe(DemoScene& s) {
     s.walk.clearance = 2.2;
     s.walk.region = [](const V3d& p) { return p.x > -2 && p.x < 62 && p.z > -70 && p.z < 16; };
     s.exits.push_back({200, 400, 400, 480, 4, 300, 460, tag_path});
+    s.exits.push_back({0, 0, 0, 0, 1, 0, 0, tag_door}); // placed on the door in build()
+    s.exits.push_back({585, 250, 640, 330, 19, 612, 295, tag_side_path});
     s.looks.push_back({172, 86, 190, 110, 0, tag_nest});
     s.looks.push_back({28, 125, 112, 153, 1, tag_woodpile});
     s.places.push_back({"hero from scene 4", {0, 0, 0}, 0.1}); // placed on the path in build()
@@ -69,7 +77,8 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     dirt.seed = 312;
     grass.blend_with = b.material(dirt);
     grass.blend = [](const V3d& q) {
-        const double d = path_distance(q.x, q.z) + 0.8 * fbm2(q.x / 3, q.z / 3, 3, 313);
+        const double d = std::min(path_distance(q.x, q.z), side_path_distance(q.x, q.z)) +
+                         0.8 * fbm2(q.x / 3, q.z / 3, 3, 313);
         const double yard = std::hypot((q.x - 38) / 18, (q.z - 4) / 12);
         return std::max(smoothstep(3.6, 2.2, d),
                         smoothstep(1.1, 0.8, yard + 0.2 * fbm2(q.x / 4, q.z / 4, 3, 314)));
@@ -95,7 +104,8 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
 
     b.terrain(-60, -90, 120, 110, 1.0, ground, ground_m, k_floor, nullptr,
               [](double x, double z) -> uint16_t {
-                  return path_distance(x, z) < 3.2 && z < -28 ? tag_path : 0;
+                  if (path_distance(x, z) < 3.2 && z < -28) return tag_path;
+                  return side_path_distance(x, z) < 3.2 && x > 52 ? tag_side_path : 0;
               });
 
     // The hut: log walls, a roof of boards, a door in the front wall.
@@ -212,10 +222,17 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     }
     const V3d step{42, ground(42, z0 - 6), z0 - 6};
     const ScreenPoint front = view.screen(step);
-    scene.exits.push_back({static_cast<int>(sx0), static_cast<int>(sy0), static_cast<int>(sx1),
-                           static_cast<int>(sy1), 1, static_cast<int>(front.x),
-                           static_cast<int>(front.y), tag_door});
+    scene.exits[1] = {static_cast<int>(sx0),
+                      static_cast<int>(sy0),
+                      static_cast<int>(sx1),
+                      static_cast<int>(sy1),
+                      1,
+                      static_cast<int>(front.x),
+                      static_cast<int>(front.y),
+                      tag_door};
     scene.places.push_back({"hero from scene 1", step - V3d{0, 0.2, 0}, 3.14});
+    // Back from scene 19 along the side path, at the picture's right edge.
+    scene.places.push_back({"hero from scene 19", {54, ground(54, -12) - 0.2, -12}, 4.7});
     // The hero comes up the path from the clearing at the bottom of the picture.
     const V3d entry = view.on_level(300, 420, k_floor_y);
     scene.places[0].position = {entry.x, ground(entry.x, entry.z) - 0.2, entry.z};

@@ -5,6 +5,7 @@
 
 #include "tools/demo/demo_scene.h"
 
+extern const SceneRecipe k_recipe_001;
 extern const SceneRecipe k_recipe_003;
 extern const SceneRecipe k_recipe_004;
 extern const SceneRecipe k_recipe_005;

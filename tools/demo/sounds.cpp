@@ -321,6 +321,12 @@ void make_sounds(DemoOutput& out) {
     add("sound/scn006/step1.wav", footstep(115, 2600, 4, 0.2, 37)); // flagstones
     add("sound/scn006/step2.wav", footstep(125, 2900, 4, 0.2, 38));
 
+    // Tovi's room: wooden boards, the way out's heavier door, the bottle set down on the table.
+    add("sound/scn001/step1.wav", footstep(105, 1700, 2.0, 0.5, 71));
+    add("sound/scn001/step2.wav", footstep(112, 1900, 2.0, 0.5, 72));
+    add("sound/scn001/door.wav", door_creak(73));
+    add("sound/scn001/bot.wav", click(2400, 0.05, 74));
+
     // The hero-choice hall.
     add("sound/door5_05.wav", door_creak(41));
     add("sound/feu1.wav", fire_loop(4.0, 42));

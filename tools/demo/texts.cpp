@@ -22,6 +22,7 @@ struct Line {
 
 // Zone names, numbered by scene: the caption over an exit that leads there.
 const Line k_zones[] = {
+    {1, "La chambre de Tovi", "Tovi's room"},
     {3, "La hutte du bûcheron", "The woodcutter's hut"},
     {4, "La clairière", "The clearing"},
     {5, "Le gué du ruisseau", "The brook ford"},
@@ -31,6 +32,7 @@ const Line k_zones[] = {
 
 // Tool names, numbered by object.
 const Line k_tools[] = {
+    {0, "Bouteille", "Bottle"},
     {5, "Hache", "Axe"},
     {40, "Cruche", "Jug"},
 };
@@ -63,9 +65,29 @@ const Line k_brask_remarks[] = {
 };
 
 // Dialogue lines.
+// Tovi's lines in his room (scene 1).
 const Line k_tovi_dialogue[] = {
-    {0, "Bon. Par où commencer ?", "Right. Where do I start?"},
-    {1, "Quelle belle journée pour une aventure.", "What a fine day for an adventure."},
+    {0, "Voilà la bouteille du vieux. Je la garde.", "There's the old man's bottle. I'll keep it."},
+    {1, "Je ne peux pas partir comme ça. Le vieux a besoin de moi.",
+     "I can't just leave. The old man needs me."},
+    {2, "Tiens, grand-père. Ta bouteille.", "Here, grandfather. Your bottle."},
+    {3, "Le coffre est fermé. Il y a quelque chose de lourd dedans.",
+     "The chest is locked. Something heavy is inside."},
+    {4, "Le coffre. Toujours fermé.", "The chest. Still locked."},
+    {5, "Le buffet du vieux. Des bols, du pain sec.", "The old man's cupboard. Bowls, dry bread."},
+    {6, "La marmite. Ça sent la soupe d'hier.", "The pot. It smells of yesterday's soup."},
+    {7, "La lampe fume un peu. Elle éclaire quand même.",
+     "The lamp smokes a little. It still gives light."},
+    {8, "Du bois pour le feu. Il en faudra encore.", "Wood for the fire. We'll need more."},
+    {9, "La porte est coincée. Je vais la pousser.", "The door is stuck. I'll push it."},
+    {10, "Grand-père, j'ai trouvé ta bouteille.", "Grandfather, I found your bottle."},
+    {11, "Il dort. Je ne vais pas le réveiller pour rien.",
+     "He's asleep. I won't wake him for nothing."},
+    {12, "Il a l'air content. Laissons-le tranquille.", "He looks content. Let's leave him be."},
+    {13, "Quel sommeil ! Le feu est presque éteint.", "What a sleep! The fire is nearly out."},
+    {14, "Il a tout bu d'un trait. Il veut que j'aille voir dehors.",
+     "He drank it all at once. He wants me to go and look outside."},
+    {15, "D'accord, grand-père. J'y vais.", "All right, grandfather. I'm going."},
 };
 const Line k_brask_dialogue[] = {
     {0, "Allons-y. Je n'ai pas toute la journée.", "Let's go. I haven't got all day."},

@@ -153,6 +153,8 @@ void dump_cursor_and_texts(const Game& game, Json& j) {
     j["hover_actor"] = game.logic.hover_actor;
     j["timed_running"] = game.logic.timed_running;
     j["timed_counter"] = game.logic.timed_counter;
+    j["timed_end"] = game.logic.timed_end;
+    j["return_fase"] = game.logic.return_fase;
     const TextState& t = game.text;
     j["subtitle_length"] = t.subtitle_length;
     j["subtitle_text"] = utf8_of(t.subtitle_text, size_t(std::max(t.subtitle_length, 0)));
@@ -271,6 +273,41 @@ Json dump_effects(const Game& game) {
     return j;
 }
 
+// The picture puzzle: each tile's turn and cell, the grid's spacing, the countdown of the
+// finished picture and the selected cell.
+void dump_puzzle(const PuzzleState& p, Json& j) {
+    Json tiles = Json::array();
+    for (const PuzzleTile& t : p.puzzle_tiles) {
+        Json tile = Json::object();
+        tile["angle"] = t.angle;
+        tile["spin"] = t.spin;
+        tile["column"] = t.column;
+        tile["row"] = t.row;
+        tile["colour"] = t.colour;
+        tiles.push(std::move(tile));
+    }
+    j["puzzle_tiles"] = std::move(tiles);
+    j["puzzle_spacing"] = p.puzzle_spacing;
+    j["puzzle_countdown"] = p.puzzle_countdown;
+    j["selected_column"] = p.selected_column;
+    j["selected_row"] = p.selected_row;
+}
+
+// The strips of the scene: whether each plays and where it is.
+Json dump_strips(const SceneRecords& r) {
+    Json a = Json::array();
+    for (const AnimStrip& s : r.strips) {
+        Json j = Json::object();
+        j["mode"] = s.mode;
+        j["frame"] = s.frame;
+        j["frame_count"] = s.frame_count;
+        j["speed"] = s.speed;
+        j["picture"] = s.picture != nullptr;
+        a.push(std::move(j));
+    }
+    return a;
+}
+
 } // namespace
 
 Json dump_game(const Game& game) {
@@ -313,6 +350,8 @@ Json dump_game(const Game& game) {
     dump_video(game, j);
     j["objects"] = dump_objects(game.records);
     j["exits"] = dump_exits(game.records);
+    j["strips"] = dump_strips(game.records);
+    dump_puzzle(game.puzzle, j);
     j["effects"] = dump_effects(game);
 
     Json actors = Json::array();
