@@ -182,7 +182,7 @@ Actor& setup_conversation_partner(Actor& a) {
     return a;
 }
 
-Actor& setup_resting_dog(Actor& a) {
+Actor& setup_tame_boar(Actor& a) {
     a.walk_speed = 0;
     a.run_speed = 0;
     a.collision_radius_sq = 0;
@@ -194,8 +194,8 @@ Actor& setup_resting_dog(Actor& a) {
     a.shadow_kind = 1;
     write(a, {0, 178, 260, 178});
     for (int k = 1; k <= 6; ++k) {
-        const float first = float(k_dog_first_stir + (k - 1) * k_dog_stir_frames);
-        write(a, {k, first, first + float(k_dog_stir_frames - 1)});
+        const float first = float(k_tame_boar_first_stir + (k - 1) * k_tame_boar_stir_frames);
+        write(a, {k, first, first + float(k_tame_boar_stir_frames - 1)});
     }
     return a;
 }

@@ -12,25 +12,25 @@
 
 namespace {
 
-constexpr int k_hero = 0, k_partner = 1, k_dog = 2;
+constexpr int k_hero = 0, k_partner = 1, k_boar = 2;
 constexpr int k_fire_slot = 3;
 constexpr int32_t k_fire_volume = -1000;
 constexpr int32_t k_talked = 1;  // Flags bit: the hermit has told his story
 constexpr int32_t k_talking = 1; // fase of the conversation
-constexpr int k_partner_texture = 14, k_dog_texture = 15;
+constexpr int k_partner_texture = 14, k_boar_texture = 15;
 constexpr Vec3 k_partner_place{-1, 20.41f, -18.8f};
 constexpr float k_partner_heading = 3.24f;
-constexpr Vec3 k_dog_place{-6.5f, 20.6f, -21.5f};
-constexpr float k_dog_heading = 4.4f;
+constexpr Vec3 k_boar_place{-6.5f, 20.6f, -21.5f};
+constexpr float k_boar_heading = 4.4f;
 
 void load_sounds(Game& game) {
     stop_scene_sounds(game);
-    load_scene_sound(game, 0, "sound/scn019/step1.wav");
-    load_scene_sound(game, 1, "sound/scn019/step2.wav");
+    load_scene_sound(game, 0, "sound/step/paspave1.wav");
+    load_scene_sound(game, 1, "sound/step/paspave2.wav");
     load_scene_sound(game, 2, "sound/door5_05.wav");
-    load_scene_sound(game, k_fire_slot, "sound/scn019/fire.wav");
+    load_scene_sound(game, k_fire_slot, "sound/feu1.wav");
     start_ambient_loop(game, k_fire_slot, k_fire_volume);
-    load_scene_sound(game, 4, "sound/scn019/kettle.wav");
+    load_scene_sound(game, 4, "sound/scn019/boar.wav");
     set_hero_footsteps(game);
 }
 
@@ -42,22 +42,22 @@ void load_assets(Game& game) {
     // The hero has no model here; its slot is kept out of the way.
     place_actor(actors[k_hero], {-430, 55, 130}, 0.052f);
     load_scene_texture(game, k_partner_texture, "hermit");
-    load_scene_texture(game, k_dog_texture, "dog");
+    load_scene_texture(game, k_boar_texture, "boar");
     Actor& partner = actors[k_partner];
     place_actor(partner, k_partner_place, k_partner_heading);
     partner.material_base = k_partner_texture;
     partner.hoverable = 1;
     partner.walking = 0;
-    place_actor(actors[k_dog], k_dog_place, k_dog_heading);
-    actors[k_dog].material_base = k_dog_texture;
+    place_actor(actors[k_boar], k_boar_place, k_boar_heading);
+    actors[k_boar].material_base = k_boar_texture;
     finish_scene_assets(game, {-60, -300, -200});
 }
 
 void setup_characters(Game& game) {
     const bool hardware = game.config.hardware_acceleration != 0;
-    Actor& dog = game.actors.actors[k_dog];
-    load_character(dog, "models/dog.ani", 16, hardware);
-    setup_resting_dog(dog).material_base = k_dog_texture;
+    Actor& boar = game.actors.actors[k_boar];
+    load_character(boar, "models/boar_tame.ani", 16, hardware);
+    setup_tame_boar(boar).material_base = k_boar_texture;
     Actor& partner = game.actors.actors[k_partner];
     load_character(partner, "models/hermit.ani", 2, hardware);
     setup_conversation_partner(partner).material_base = k_partner_texture;
@@ -142,7 +142,7 @@ void run_interactive(Game& game) {
 void run_logic(Game& game) {
     game.cursor.cursor_kind = 0;
     auto& actors = game.actors.actors;
-    animate_and_draw(game, actors[k_dog]);
+    animate_and_draw(game, actors[k_boar]);
     animate_and_draw(game, actors[k_partner]);
     if (get_fase(game.story) == k_talking)
         run_conversation(game);

@@ -42,9 +42,13 @@ struct PlaceCase {
 
 // Scene 3's place in front of the hut's door comes with the way out of the hut.
 constexpr PlaceCase k_places[] = {
-    {3, 0, 0, 4, 0}, {4, 0, 0, 3, 0}, {4, 0, 0, 5, 0}, {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
-    {4, 3, 2, 3, 0}, {5, 0, 0, 4, 0}, {6, 0, 0, 4, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {3, 0, 0, 4, 0},  {4, 0, 0, 3, 0},  {4, 0, 0, 5, 0},  {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
+    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0},  {6, 0, 0, 4, 0},  {6, 1, 0, 12, 0}, {12, 0, 0, 6, 0},
+    {19, 0, 1, 3, 0}, {19, 1, 2, 3, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
 };
+
+// Scene 19 shows no hero: its exit is taken at once on the click, without a walk.
+constexpr int k_closeup_scene = 19;
 
 // The door of the hut in scene 3 is, to the scene code, a hotspot object that walks the hero to
 // its step; the generator records it as a way into the hut.
@@ -107,6 +111,13 @@ void SceneFacts::exits_and_their_walk_points_agree() {
         EXPECT_EQ(z.enabled, 1);
         EXPECT_EQ(std::make_tuple(z.x1, z.y1, z.x2, z.y2, z.destination),
                   std::make_tuple(e.x1, e.y1, e.x2, e.y2, e.destination));
+        if (GetParam() == k_closeup_scene) {
+            load_scene_assets(*game);
+            click_in_game(*game, cx, cy);
+            EXPECT_EQ(game->story.current_scene, e.destination);
+            game->story.current_scene = GetParam();
+            continue;
+        }
         EXPECT_EQ(walk_target_of_click(cx, cy), std::make_pair(e.walk_x, e.walk_y));
     }
     EXPECT_EQ(r.exits[exit].enabled, 0) << "no exit of the scene code is missing a picture";
@@ -131,6 +142,10 @@ void SceneFacts::look_zones_objects_strips_and_stairs_agree() {
         EXPECT_EQ(engine.scene, GetParam()) << o.picture;
         EXPECT_EQ(engine.x, o.x) << o.picture;
         EXPECT_EQ(engine.y, o.y) << o.picture;
+        if (o.walk_x < 0) continue;
+        EXPECT_EQ(walk_target_of_click((engine.x + engine.x2) / 2, (engine.y + engine.y2) / 2),
+                  std::make_pair(o.walk_x, o.walk_y))
+            << o.picture;
     }
     for (size_t k = 0; k < facts.strips.size(); ++k) {
         const DemoStrip& s = facts.strips[k];
@@ -180,6 +195,6 @@ TEST_P(SceneFacts, AgreeWithTheSceneCode) {
     entry_places_agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(3, 4, 5, 6, 86));
+INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(3, 4, 5, 6, 12, 19, 86));
 
 } // namespace

@@ -26,6 +26,8 @@ struct HeroLook {
 
 HeroLook tovi_look();
 HeroLook brask_look();
+// The hermit of scene 19: an old man with a white beard in a brown robe.
+HeroLook hermit_look();
 
 // The pose of every frame of a model.
 using PoseTrack = std::function<Pose(int frame)>;

@@ -23,6 +23,8 @@ struct DemoObject {
     int x = 0, y = 0;    // top left of the picture on the screen
     uint16_t tag = 0;    // the shapes it is made of
     bool tool = false;   // can be taken: it gets a tool picture too
+    // Where a click on it sends the hero (screen point), -1 when the scene code walks nowhere.
+    int walk_x = -1, walk_y = -1;
 };
 
 // The engine's view of a scene (its camera as the game reads it from the description) and the

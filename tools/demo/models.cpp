@@ -36,6 +36,8 @@ const std::vector<ModelRecipe>& recipes() {
         {"models/brask_choice.ani", [] { return choice_hero(brask_look(), k_choice_turn_brask); }},
         {"models/kub_tovi.ani", [] { return cube_model(k_cube_rests + 1, cube_flight); }},
         {"models/boar.ani", boar_model},
+        {"models/hermit.ani", [] { return hero(hermit_look(), hermit_animation()); }},
+        {"models/boar_tame.ani", tame_boar_model},
         {"models/fly.ani", fly_model},
         {"models/shade.ani", shade_model},
     };
@@ -65,4 +67,5 @@ void make_model_textures(DemoOutput& out) {
     add_model_texture(out, "brask", hero_texture(brask_look()));
     add_model_texture(out, "kub", cube_texture());
     add_model_texture(out, "boar", boar_texture());
+    add_model_texture(out, "hermit", hero_texture(hermit_look()));
 }
