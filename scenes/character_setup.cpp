@@ -186,7 +186,7 @@ Actor& setup_tame_boar(Actor& a) {
     a.walk_speed = 0;
     a.run_speed = 0;
     a.collision_radius_sq = 0;
-    a.scale = {1, 1, 1};
+    a.scale = {0.6f, 0.6f, 0.6f}; // a young boar, beside the hermit
     a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
     a.idle_variant_counts = {6, 0, 0, 0, 0, 0, 0, 0};
     a.idle_variants = 6;

@@ -28,13 +28,12 @@ constexpr SimpleScene k_glade = {0,
                                  "sound/scn012/wind.wav",
                                  -800,
                                  k_exits,
-                                 {0, 0, 0},
+                                 {21.32788f, 11.81699f, -15.88616f},
                                  0.6f,
                                  {160, -340, -180}};
 
 void load_assets(Game& game) {
     load_simple_scene_assets(game, k_glade);
-    place_actor(game.actors.actors[k_hero], {0, 0, 0}, 0.6f);
     SceneObject& stone = game.records.objects[k_stone];
     load_object_picture(game, k_stone, "gfx/scr_012/stone.bmp", k_stone_x, k_stone_y);
     stone.visible = test_flag(game.story, k_solved) ? 0 : 1;

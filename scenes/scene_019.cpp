@@ -20,8 +20,8 @@ constexpr int32_t k_talking = 1; // fase of the conversation
 constexpr int k_partner_texture = 14, k_boar_texture = 15;
 constexpr Vec3 k_partner_place{-1, 20.41f, -18.8f};
 constexpr float k_partner_heading = 3.24f;
-constexpr Vec3 k_boar_place{-6.5f, 20.6f, -21.5f};
-constexpr float k_boar_heading = 4.4f;
+constexpr Vec3 k_boar_place{-7.5f, 20.41f, -22.5f};
+constexpr float k_boar_heading = 1.3f;
 
 void load_sounds(Game& game) {
     stop_scene_sounds(game);

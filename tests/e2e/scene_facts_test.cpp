@@ -113,9 +113,11 @@ void SceneFacts::exits_and_their_walk_points_agree() {
                   std::make_tuple(e.x1, e.y1, e.x2, e.y2, e.destination));
         if (GetParam() == k_closeup_scene) {
             load_scene_assets(*game);
+            game->story.next_scene = GetParam();
             click_in_game(*game, cx, cy);
-            EXPECT_EQ(game->story.current_scene, e.destination);
-            game->story.current_scene = GetParam();
+            EXPECT_EQ(game->story.next_scene, e.destination) << "the change is under way";
+            EXPECT_EQ(game->actors.actors[0].walking, 0);
+            game->frame.fade_state = 0;
             continue;
         }
         EXPECT_EQ(walk_target_of_click(cx, cy), std::make_pair(e.walk_x, e.walk_y));

@@ -1,7 +1,6 @@
 // Scene 6: the ruin of a small stone chapel in the wood. A candle burns on the altar under the
 // broken roof; the path from the clearing (scene 4) comes in at the lower left.
 #include <cmath>
-#include <cstdio>
 
 #include "tools/demo/noise.h"
 #include "tools/demo/random.h"
@@ -153,7 +152,6 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     scene.places[1].position = glade + V3d{-4, 0, 0};
     scene.places[1].position.y =
         ground(scene.places[1].position.x, scene.places[1].position.z) - 0.2;
-    std::fprintf(stderr, "scene 6 glade walk point (%g %g %g)\n", glade.x, glade.y, glade.z);
     scene.places[0].position = entry + V3d{3, 0, 2};
     scene.places[0].position.y =
         ground(scene.places[0].position.x, scene.places[0].position.z) - 0.2;
