@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr WalkExit k_exits[] = {{0, 330, 150, 480, 4, 60, 440}, {560, 250, 640, 380, 12, 600, 320}};
+constexpr WalkExit k_exits[] = {{0, 330, 150, 480, 4, 60, 440}, {560, 390, 640, 480, 12, 600, 440}};
 // Coming back from the glade the hero stands on the path at the right.
-constexpr Vec3 k_from_the_glade{50.96684f, 9.801595f, 2.587959f};
+constexpr Vec3 k_from_the_glade{44.09555f, 9.856416f, -14.93858f};
 constexpr float k_from_the_glade_heading = 3.9f;
 constexpr SimpleScene k_chapel = {0,
                                   "sound/scn006/step1.wav",

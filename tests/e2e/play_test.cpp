@@ -94,6 +94,11 @@ TEST_F(Play, PicturePuzzleSolvedWithTheMouseOnBothPaths) {
         expect_ok("play_puzzle.script", o);
 }
 
+TEST_F(Play, ChapelToThePictureStoneAndBackOnBothPaths) {
+    for (const char* o : {"--start-scene 6 --hero 0", "--start-scene 6 --hero 1 --device none"})
+        expect_ok("play_glade.script", o);
+}
+
 TEST_F(Play, SaveDuringThePuzzleStartsItAfreshOnLoad) {
     expect_ok("play_puzzle_save.script", "--start-scene 12 --hero 0");
 }

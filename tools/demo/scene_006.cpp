@@ -18,8 +18,8 @@ enum Tag : uint16_t {
 constexpr double k_floor_y = 10.0;
 const V3d k_altar{34, k_floor_y, 20};
 // The path round the chapel to the glade of the picture stone (scene 12), at the right.
-constexpr int k_glade_x1 = 560, k_glade_y1 = 250, k_glade_y2 = 380;
-constexpr int k_glade_walk_x = 600, k_glade_walk_y = 320;
+constexpr int k_glade_x1 = 560, k_glade_y1 = 390, k_glade_y2 = 480;
+constexpr int k_glade_walk_x = 600, k_glade_walk_y = 440;
 
 double ground(double x, double z) {
     return k_floor_y + 0.3 * fbm2(x / 12, z / 12, 3, 601) - 5 * smoothstep(70, 100, x) -
