@@ -77,6 +77,7 @@ std::string refusal_voice_path(int hero, int n) {
 
 void say_line(Game& game, int n) {
     const int hero = game.story.hero;
+    game.text.last_dialogue_line = n;
     load_sound(game.sound, dialogue_voice_path(hero, n), k_voice_slot);
     play_voice(game.sound, k_voice_slot, 0, 0, 0);
     const auto text = table_line(dialogue_table_path(hero, game.app.text_language), n);

@@ -23,6 +23,7 @@ struct TextState {
     std::array<char16_t, k_subtitle_units> caption_text{};
     int32_t caption_length = 0; // code units before the CR
     int32_t last_random_line = 0;
+    int32_t last_dialogue_line = -1; // the dialogue line said last (not saved; -1 none yet)
 };
 
 using ToolName = std::array<char16_t, k_tool_name_units>;

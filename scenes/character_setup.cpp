@@ -200,6 +200,43 @@ Actor& setup_seated(Actor& a) {
     return a;
 }
 
+Actor& setup_conversation_partner(Actor& a) {
+    a.walk_speed = 0;
+    a.run_speed = 0;
+    a.collision_radius_sq = 16;
+    a.scale = {0.7f, 0.7f, 0.7f};
+    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variant_counts = {2, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variants = 2;
+    a.idle_state = 0;
+    a.shadow_kind = 4;
+    write(a, {0, 0, 51, 0});
+    write(a, {1, 51, 272});
+    write(a, {2, 51, 272});
+    write(a, {20, 272, 360});
+    write(a, {21, 360, 549});
+    write(a, {22, 549, 746});
+    return a;
+}
+
+Actor& setup_tame_boar(Actor& a) {
+    a.walk_speed = 0;
+    a.run_speed = 0;
+    a.collision_radius_sq = 0;
+    a.scale = {0.6f, 0.6f, 0.6f}; // a young boar, beside the hermit
+    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variant_counts = {6, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variants = 6;
+    a.idle_state = 0;
+    a.shadow_kind = 1;
+    write(a, {0, 178, 260, 178});
+    for (int k = 1; k <= 6; ++k) {
+        const float first = float(k_tame_boar_first_stir + (k - 1) * k_tame_boar_stir_frames);
+        write(a, {k, first, first + float(k_tame_boar_stir_frames - 1)});
+    }
+    return a;
+}
+
 Actor& setup_prop(Actor& a) {
     a.walk_speed = 0;
     a.shadow_kind = 0;

@@ -43,6 +43,14 @@ Actor& setup_visitor(Actor& a);
 // The old man seated in Tovi's room: rest with one variation, 7 dozing (loops), 8 takes the
 // bottle and drinks, then 5 sits holding it (loops).
 Actor& setup_seated(Actor& a);
+// The conversation partner of scene 19: stands and talks; 20, 21 and 22 are his gestures while
+// he speaks, each going back to the rest state.
+Actor& setup_conversation_partner(Actor& a);
+// The hermit's tame boar in scene 19, lying by the hearth: a rest loop and six ways of stirring.
+// Its stirrings are states 1..6, k_tame_boar_stir_frames frames each from k_tame_boar_first_stir
+// on.
+inline constexpr int k_tame_boar_first_stir = 261, k_tame_boar_stir_frames = 26;
+Actor& setup_tame_boar(Actor& a);
 
 // Load a model into a slot at a normal scale (the strength of its diffuse lighting). The slot's
 // collision slot and idle families are reset first; a slot that already holds a model keeps it.

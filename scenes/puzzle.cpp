@@ -203,7 +203,13 @@ bool puzzle_step(Game& game) {
     }
     if (device) set_tile_states(*game.display.device, false);
     if (p.puzzle_spacing == k_spacing) handle_input(game, hovered);
-    if (puzzle_solved(p) && p.puzzle_spacing >= k_solved_spacing + 1) --p.puzzle_spacing;
+    if (puzzle_solved(p)) {
+        // The right button held over the tile that made the picture whole has started it
+        // turning again in this same pass; once input stops it would turn out of place and the
+        // puzzle could never end. Nothing turns once the picture is whole.
+        for (PuzzleTile& t : p.puzzle_tiles) t.spin = 0;
+        if (p.puzzle_spacing >= k_solved_spacing + 1) --p.puzzle_spacing;
+    }
     if (p.puzzle_spacing != k_solved_spacing) return false;
     return --p.puzzle_countdown == 0;
 }

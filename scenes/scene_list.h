@@ -8,4 +8,6 @@ extern const SceneBranches k_scene_003;
 extern const SceneBranches k_scene_004;
 extern const SceneBranches k_scene_005;
 extern const SceneBranches k_scene_006;
+extern const SceneBranches k_scene_012;
+extern const SceneBranches k_scene_019;
 extern const SceneBranches k_scene_086;

@@ -15,6 +15,8 @@ const std::array<SceneBranches, k_scene_count> k_scenes = [] {
     t[4] = k_scene_004;
     t[5] = k_scene_005;
     t[6] = k_scene_006;
+    t[12] = k_scene_012;
+    t[19] = k_scene_019;
     t[86] = k_scene_086;
     return t;
 }();

@@ -62,7 +62,8 @@ TEST(DemoModels, EveryModelHasThePartsAndFramesItsSetUpNames) {
          {Case{"models/tovi.ani", 15, 2029}, Case{"models/brask.ani", 15, 2029},
           Case{"models/tovi_choice.ani", 16, 501}, Case{"models/brask_choice.ani", 16, 501},
           Case{"models/kub_tovi.ani", 1, 198}, Case{"models/boar.ani", 11, 292},
-          Case{"models/fly.ani", 3, 8}, Case{"models/shade.ani", 1, 1}}) {
+          Case{"models/fly.ani", 3, 8}, Case{"models/shade.ani", 1, 1},
+          Case{"models/hermit.ani", 15, 747}, Case{"models/boar_tame.ani", 11, 417}}) {
         SCOPED_TRACE(c.path);
         const Model m = load(c.path);
         ASSERT_EQ(m.parts.size(), c.parts);
@@ -78,6 +79,7 @@ TEST(DemoModels, EveryModelHasThePartsAndFramesItsSetUpNames) {
 TEST(DemoModels, LoopingClipsCloseOnThemselves) {
     const Model tovi = load("models/tovi.ani"), brask = load("models/brask.ani");
     const Model choice = load("models/tovi_choice.ani");
+    const Model hermit = load("models/hermit.ani"), tame_boar = load("models/boar_tame.ani");
     struct Loop {
         const Model* m;
         int loop_to, last;
@@ -86,7 +88,8 @@ TEST(DemoModels, LoopingClipsCloseOnThemselves) {
     for (const Loop& l : {Loop{&tovi, 748, 783}, Loop{&tovi, 8, 38}, Loop{&tovi, 2008, 2028},
                           Loop{&tovi, 854, 879}, Loop{&tovi, 928, 953}, Loop{&tovi, 1413, 1468},
                           Loop{&brask, 172, 214}, Loop{&brask, 776, 796}, Loop{&brask, 817, 842},
-                          Loop{&brask, 921, 946}, Loop{&choice, 0, 55}, Loop{&choice, 284, 327}})
+                          Loop{&brask, 921, 946}, Loop{&choice, 0, 55}, Loop{&choice, 284, 327},
+                          Loop{&hermit, 0, 51}, Loop{&tame_boar, 178, 260}})
         EXPECT_LT(frame_difference(*l.m, l.loop_to, l.last), 0.05f) << l.loop_to << ".." << l.last;
 }
 

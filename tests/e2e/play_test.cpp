@@ -93,6 +93,54 @@ TEST_F(Play, ClearingScreenshotsOnBothPaths) {
     }
 }
 
+// The hermit's conversation: his story on the first visit, one of three lines on the second.
+TEST_F(Play, HermitTellsHisStoryOnceThenSaysOneLineOnBothPaths) {
+    for (const char* o : {"--start-scene 19 --hero 0", "--start-scene 19 --hero 1 --device none"})
+        expect_ok("play_hermit.script", o);
+}
+
+// The picture puzzle solved with clicks read from the state, and the scene going on after it.
+TEST_F(Play, PicturePuzzleSolvedWithTheMouseOnBothPaths) {
+    for (const char* o : {"--start-scene 12 --hero 0", "--start-scene 12 --hero 1 --device none"})
+        expect_ok("play_puzzle.script", o);
+}
+
+TEST_F(Play, ChapelToThePictureStoneAndBackOnBothPaths) {
+    for (const char* o : {"--start-scene 6 --hero 0", "--start-scene 6 --hero 1 --device none"})
+        expect_ok("play_glade.script", o);
+}
+
+TEST_F(Play, SaveDuringThePuzzleStartsItAfreshOnLoad) {
+    expect_ok("play_puzzle_save.script", "--start-scene 12 --hero 0");
+}
+
+TEST_F(Play, HermitAndPuzzleScreenshotsOnBothPaths) {
+    struct Case {
+        const char* golden;
+        const char* script;
+        const char* shot;
+        const char* options;
+    } cases[] = {
+        {"play_hermit_device_32", "play_hermit_screenshot.script", "hermit.png",
+         "--start-scene 19 --hero 0"},
+        {"play_hermit_software_32", "play_hermit_screenshot.script", "hermit.png",
+         "--start-scene 19 --hero 0 --device none"},
+        {"play_puzzle_device_32", "play_puzzle_screenshot.script", "puzzle.png",
+         "--start-scene 12 --hero 0"},
+        {"play_puzzle_software_32", "play_puzzle_screenshot.script", "puzzle.png",
+         "--start-scene 12 --hero 0 --device none"},
+    };
+    for (const Case& c : cases) {
+        GameConfig config;
+        config.true_colour = 1;
+        write_settings(config);
+        expect_ok(c.script, c.options);
+        RgbImage shot;
+        ASSERT_TRUE(read_png((dir / c.shot).string(), shot)) << c.golden;
+        EXPECT_TRUE(matches_golden(c.golden, shot)) << c.options;
+    }
+}
+
 // The ford's mist tints the hero where it stands in it, on both paths; without volumetric fog
 // the same frame differs only in the hero's pixels.
 TEST_F(Play, FordMistOnBothPaths) {

@@ -41,10 +41,14 @@ struct PlaceCase {
 };
 
 constexpr PlaceCase k_places[] = {
-    {1, 0, 0, 86, 0}, {1, 1, 0, 3, 0}, {1, 2, 2, 3, 0}, {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
-    {3, 2, 0, 19, 0}, {4, 0, 0, 3, 0}, {4, 0, 0, 5, 0}, {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
-    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0}, {6, 0, 0, 4, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {1, 0, 0, 86, 0}, {1, 1, 0, 3, 0},  {1, 2, 2, 3, 0},  {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
+    {3, 2, 0, 19, 0}, {4, 0, 0, 3, 0},  {4, 0, 0, 5, 0},  {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
+    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0},  {6, 0, 0, 4, 0},  {6, 1, 0, 12, 0}, {12, 0, 0, 6, 0},
+    {19, 0, 1, 3, 0}, {19, 1, 2, 3, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
 };
+
+// Scene 19 shows no hero: its exit is taken at once on the click, without a walk.
+constexpr int k_closeup_scene = 19;
 
 // The story state under which a click on a scene's thing walks the hero to it: Tovi's room
 // lets him out only once the old man has his bottle and the door stands open, and the old man
@@ -111,6 +115,15 @@ void SceneFacts::exits_and_their_walk_points_agree() {
         EXPECT_EQ(z.enabled, 1);
         EXPECT_EQ(std::make_tuple(z.x1, z.y1, z.x2, z.y2, z.destination),
                   std::make_tuple(e.x1, e.y1, e.x2, e.y2, e.destination));
+        if (GetParam() == k_closeup_scene) {
+            load_scene_assets(*game);
+            game->story.next_scene = GetParam();
+            click_in_game(*game, cx, cy);
+            EXPECT_EQ(game->story.next_scene, e.destination) << "the change is under way";
+            EXPECT_EQ(game->actors.actors[0].walking, 0);
+            game->frame.fade_state = 0;
+            continue;
+        }
         EXPECT_EQ(walk_target_of_click(cx, cy), std::make_pair(e.walk_x, e.walk_y));
     }
     EXPECT_EQ(r.exits[exit].enabled, 0) << "no exit of the scene code is missing a picture";
@@ -209,6 +222,6 @@ TEST_P(SceneFacts, AgreeWithTheSceneCode) {
     entry_places_agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 86));
+INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 12, 19, 86));
 
 } // namespace

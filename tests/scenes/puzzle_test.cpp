@@ -123,6 +123,22 @@ TEST(Puzzle, WholeInEveryOrientationSlidesTogetherAndEnds) {
     EXPECT_EQ(passes, 32 + 127) << "32 passes to slide together, then 128 of the picture";
 }
 
+// Holding the right button over the last tile as it comes upright completes the picture and
+// restarts its turn in the same pass; the picture must stay whole and the puzzle end.
+TEST(Puzzle, ATurnHeldOverTheLastTileStillEndsThePuzzle) {
+    auto g = solved_puzzle(0);
+    PuzzleTile& last = g->puzzle.puzzle_tiles[8];
+    last.angle = 2 * k_pi - 0.35f;
+    last.spin = 0.1f;
+    g->input.mouse_x = 480, g->input.mouse_y = 400; // its cell (2, 2)
+    g->input.mouse_buttons[1] = 0x80;
+    int passes = 0;
+    while (!puzzle_step(*g) && passes < 1000) ++passes;
+    EXPECT_LT(passes, 1000) << "the puzzle never ended";
+    EXPECT_EQ(last.angle, 0.0f);
+    EXPECT_EQ(g->puzzle.puzzle_spacing, 96);
+}
+
 TEST(Puzzle, SetUpShufflesIntoTheTransposedLayoutWithEveryTileTurning) {
     Game g;
     puzzle_setup(g);

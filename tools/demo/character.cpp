@@ -190,6 +190,31 @@ HeroLook old_man_look() {
     return l;
 }
 
+HeroLook hermit_look() {
+    HeroLook l;
+    l.name = "hermit";
+    l.body.hip_height = 8.6;
+    l.body.torso_length = 5.4;
+    l.body.shoulder_width = 2.0;
+    l.body.hip_width = 1.0;
+    l.body.thigh = 4.0;
+    l.body.shin = 3.9;
+    l.body.upper_arm = 2.9;
+    l.body.forearm = 2.6;
+    l.skin = rgb8(210, 168, 136);
+    l.hair = rgb8(214, 214, 206);
+    l.tunic = rgb8(112, 84, 58);
+    l.tunic_trim = rgb8(150, 120, 70);
+    l.trousers = rgb8(84, 70, 56);
+    l.boots = rgb8(58, 44, 32);
+    l.belt = rgb8(70, 48, 28);
+    l.eyes = rgb8(80, 96, 110);
+    l.beard = true;
+    l.girth = 1.05;
+    l.seed = 303;
+    return l;
+}
+
 UvRect cube_region_in_hero_texture() {
     return k_cube;
 }

@@ -29,6 +29,8 @@ HeroLook brask_look();
 // Tovi's room: the visitor of its first sequences, and the old man with his white beard.
 HeroLook visitor_look();
 HeroLook old_man_look();
+// The hermit of scene 19: an old man with a white beard in a brown robe.
+HeroLook hermit_look();
 
 // The pose of every frame of a model.
 using PoseTrack = std::function<Pose(int frame)>;

@@ -171,12 +171,20 @@ MeshBuilder boar_mesh(int bone) {
     return m;
 }
 
-} // namespace
+// The boar's own frame for each frame of the tame boar's layout.
+int tame_boar_source_frame(int f) {
+    if (f < k_tame_boar_rest) return 40;
+    if (f < k_tame_boar_first_stir) return 40 + (f - k_tame_boar_rest) * 60 / 82;
+    const int stir = (f - k_tame_boar_first_stir) / k_tame_boar_stir;
+    const int t = (f - k_tame_boar_first_stir) % k_tame_boar_stir;
+    return stir % 2 == 0 ? 130 + t * 60 / (k_tame_boar_stir - 1)
+                         : 191 + t * 59 / (k_tame_boar_stir - 1);
+}
 
-std::vector<ModelPartSource> boar_model() {
+std::vector<ModelPartSource> boar_parts(int frame_count, int (*source_frame)(int)) {
     std::vector<std::vector<Matrix>> frames(boar_bone_count);
-    for (int f = 0; f < k_boar_frames; ++f) {
-        const auto g = solve(boar_pose(f));
+    for (int f = 0; f < frame_count; ++f) {
+        const auto g = solve(boar_pose(source_frame(f)));
         for (int b = 0; b < boar_bone_count; ++b)
             frames[static_cast<size_t>(b)].push_back(to_matrix(g[static_cast<size_t>(b)]));
     }
@@ -184,6 +192,16 @@ std::vector<ModelPartSource> boar_model() {
     for (int b = 0; b < boar_bone_count; ++b)
         parts.push_back(boar_mesh(b).finish(frames[static_cast<size_t>(b)]));
     return parts;
+}
+
+} // namespace
+
+std::vector<ModelPartSource> boar_model() {
+    return boar_parts(k_boar_frames, [](int f) { return f; });
+}
+
+std::vector<ModelPartSource> tame_boar_model() {
+    return boar_parts(k_tame_boar_frames, tame_boar_source_frame);
 }
 
 Canvas boar_texture() {

@@ -14,6 +14,13 @@ inline constexpr int k_boar_frames = 292;
 std::vector<ModelPartSource> boar_model();
 Canvas boar_texture();
 
+// The hermit's tame boar of scene 19, lying by the hearth: the boar's mesh with a resting frame
+// layout. Rest 178..260 (loops at 178), six ways of stirring from 261, 26 frames each (rooting
+// and looking up in turn); the frames before 178 hold the rest pose.
+inline constexpr int k_tame_boar_rest = 178, k_tame_boar_first_stir = 261, k_tame_boar_stir = 26;
+inline constexpr int k_tame_boar_frames = k_tame_boar_first_stir + 6 * k_tame_boar_stir;
+std::vector<ModelPartSource> tame_boar_model();
+
 // A fly: body and two wings beating over 8 frames.
 std::vector<ModelPartSource> fly_model();
 // A flat dark disc lying on the ground under a character.

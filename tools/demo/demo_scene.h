@@ -18,12 +18,13 @@
 // A thing the scene code draws as an object picture: rendered in place, cut out of a render
 // that shows it, while the background is rendered without it.
 struct DemoObject {
-    int number = 0;               // object record number in the scene code
-    std::string picture;          // its picture file, "gfx/scr_NNN/NAME.bmp"
-    int x = 0, y = 0;             // top left of the picture on the screen
-    uint16_t tag = 0;             // the shapes it is made of
-    bool tool = false;            // can be taken: it gets a tool picture too
-    int walk_x = -1, walk_y = -1; // where the hero walks when it is clicked (-1: no walk)
+    int number = 0;      // object record number in the scene code
+    std::string picture; // its picture file, "gfx/scr_NNN/NAME.bmp"
+    int x = 0, y = 0;    // top left of the picture on the screen
+    uint16_t tag = 0;    // the shapes it is made of
+    bool tool = false;   // can be taken: it gets a tool picture too
+    // Where a click on it sends the hero (screen point), -1 when the scene code walks nowhere.
+    int walk_x = -1, walk_y = -1;
 };
 
 // The engine's view of a scene (its camera as the game reads it from the description) and the

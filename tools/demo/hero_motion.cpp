@@ -375,6 +375,17 @@ HeroAnimation brask_animation() {
     return a;
 }
 
+HeroAnimation hermit_animation() {
+    HeroAnimation a;
+    a.frame_count = 747;
+    a.clips = {
+        {0, 0, 51, Motion::rest, 0},        {1, 51, 272, Motion::fidget_look},
+        {20, 272, 360, Motion::talk_nod},   {21, 360, 549, Motion::talk_long},
+        {22, 549, 746, Motion::talk_point},
+    };
+    return a;
+}
+
 HeroAnimation choice_animation() {
     HeroAnimation a;
     a.frame_count = 501;

@@ -75,6 +75,9 @@ HeroAnimation choice_animation();
 // holding it 220..275).
 HeroAnimation visitor_animation();
 HeroAnimation old_man_animation();
+// The hermit of scene 19: rest 0..51, looking round 51..272 (his states 1 and 2), and his
+// gestures while he talks, 20 (272..360), 21 (360..549) and 22 (549..746).
+HeroAnimation hermit_animation();
 
 // Movement per update of the stair states (the set-up's move and rise words): the climbs place
 // their feet on treads 3.0 deep and 2.0 high.

@@ -12,6 +12,7 @@
 #include "tools/demo/menu_pictures.h"
 #include "tools/demo/models.h"
 #include "tools/demo/music.h"
+#include "tools/demo/puzzle_pictures.h"
 #include "tools/demo/scenes.h"
 #include "tools/demo/sounds.h"
 #include "tools/demo/texts.h"
@@ -60,6 +61,7 @@ bool generate_demo(const DemoOptions& options, DemoOutput& out, std::string& err
         report(options, "the interface and the menu");
         make_interface_pictures(out);
         make_menu_pictures(out, options.font);
+        make_puzzle_tiles(out);
     }
     if (options.models) {
         report(options, "the characters");

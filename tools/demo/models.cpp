@@ -38,6 +38,8 @@ const std::vector<ModelRecipe>& recipes() {
         {"models/visitor.ani", [] { return hero(visitor_look(), visitor_animation()); }},
         {"models/oldman.ani", [] { return hero(old_man_look(), old_man_animation()); }},
         {"models/boar.ani", boar_model},
+        {"models/hermit.ani", [] { return hero(hermit_look(), hermit_animation()); }},
+        {"models/boar_tame.ani", tame_boar_model},
         {"models/fly.ani", fly_model},
         {"models/shade.ani", shade_model},
     };
@@ -69,4 +71,5 @@ void make_model_textures(DemoOutput& out) {
     add_model_texture(out, "boar", boar_texture());
     add_model_texture(out, "visitor", hero_texture(visitor_look()));
     add_model_texture(out, "oldman", hero_texture(old_man_look()));
+    add_model_texture(out, "hermit", hero_texture(hermit_look()));
 }

@@ -12,10 +12,14 @@ namespace {
 enum Tag : uint16_t {
     tag_candle = 1, // look zone, text 8
     tag_path = 2,   // exit 0, to scene 4
+    tag_glade = 3,  // exit 1, to scene 12
 };
 
 constexpr double k_floor_y = 10.0;
 const V3d k_altar{34, k_floor_y, 20};
+// The path round the chapel to the glade of the picture stone (scene 12), at the right.
+constexpr int k_glade_x1 = 560, k_glade_y1 = 390, k_glade_y2 = 480;
+constexpr int k_glade_walk_x = 600, k_glade_walk_y = 440;
 
 double ground(double x, double z) {
     return k_floor_y + 0.3 * fbm2(x / 12, z / 12, 3, 601) - 5 * smoothstep(70, 100, x) -
@@ -39,8 +43,11 @@ void describe(DemoScene& s) {
     s.walk.clearance = 2.0;
     s.walk.region = [](const V3d& p) { return p.x > 0 && p.x < 66 && p.z > -44 && p.z < 14; };
     s.exits.push_back({0, 330, 150, 480, 4, 60, 440, tag_path});
+    s.exits.push_back(
+        {k_glade_x1, k_glade_y1, 640, k_glade_y2, 12, k_glade_walk_x, k_glade_walk_y, tag_glade});
     s.looks.push_back({0, 0, 0, 0, 8, tag_candle});
     s.places.push_back({"hero from scene 4", {0, 0, 0}, 1.2});
+    s.places.push_back({"hero from scene 12", {0, 0, 0}, 3.9});
 }
 
 void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
@@ -83,8 +90,10 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
 
     const DemoExit& exit = scene.exits[0];
     const V3d entry = view.on_level(exit.walk_x, exit.walk_y, k_floor_y);
+    const V3d glade = view.on_level(k_glade_walk_x, k_glade_walk_y, k_floor_y);
     b.terrain(-60, -90, 130, 110, 1.0, ground, ground_m, k_floor, nullptr,
               [&](double x, double z) -> uint16_t {
+                  if (std::hypot(x - glade.x, z - glade.z) < 6) return tag_glade;
                   return std::hypot(x - entry.x, z - entry.z) < 10 && z < entry.z + 6 ? tag_path
                                                                                       : 0;
               });
@@ -140,6 +149,9 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
                       static_cast<int>(sy1) + 4,
                       8,
                       tag_candle};
+    scene.places[1].position = glade + V3d{-4, 0, 0};
+    scene.places[1].position.y =
+        ground(scene.places[1].position.x, scene.places[1].position.z) - 0.2;
     scene.places[0].position = entry + V3d{3, 0, 2};
     scene.places[0].position.y =
         ground(scene.places[0].position.x, scene.places[0].position.z) - 0.2;

@@ -345,4 +345,7 @@ void make_sounds(DemoOutput& out) {
     add("sound/scn003/wind.wav", wind_leaves(5.0, 61));
     add("sound/scn005/brook.wav", water_loop(5.0, 62));
     add("sound/scn006/fire.wav", fire_loop(3.0, 63));
+    add("sound/scn012/wind.wav", wind_leaves(5.5, 64));
+    // The hermit's tame boar grunting by the hearth.
+    add("sound/scn019/boar.wav", grunt(70, 0.5, 71));
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ const Line k_zones[] = {
     {4, "La clairière", "The clearing"},
     {5, "Le gué du ruisseau", "The brook ford"},
     {6, "La vieille chapelle", "The old chapel"},
+    {12, "La pierre aux images", "The picture stone"},
+    {19, "Chez l'ermite", "The hermit's hearth"},
     {86, "Le choix du héros", "The choice of the hero"},
 };
 
@@ -94,18 +97,56 @@ const Line k_brask_dialogue[] = {
     {1, "Encore une forêt. J'adore les forêts.", "Another forest. I love forests."},
 };
 
-template <size_t N> std::vector<uint8_t> table(const Line (&lines)[N], bool english) {
+// The lines of the picture stone (scene 12): the hero before the puzzle, after it, and on coming
+// back to the whole picture.
+const Line k_tovi_stone_lines[] = {
+    {20, "Les images de la pierre sont toutes mélangées.", "The stone's pictures are all jumbled."},
+    {21, "Voilà ! La hutte sous le soleil.", "There! The hut under the sun."},
+    {22, "L'image est entière maintenant.", "The picture is whole now."},
+};
+const Line k_brask_stone_lines[] = {
+    {20, "Un casse-tête. Il ne manquait plus que ça.", "A puzzle. That's all I needed."},
+    {21, "Et voilà le travail.", "And that's the job done."},
+    {22, "C'est fini, je n'y touche plus.", "It's done, I'm not touching it again."},
+};
+
+// The conversation at the hermit's hearth (scene 19): the hero's greeting, then the hermit, who
+// speaks the same words to either hero in his own voice.
+const Line k_tovi_greeting[] = {{257, "Bonjour, grand-père. Vous vivez seul ici ?",
+                                 "Good day, grandfather. Do you live here alone?"}};
+const Line k_brask_greeting[] = {{257, "Salut, l'ancien. Il fait bon près de ce feu.",
+                                  "Hello, old man. It's warm by this fire."}};
+const Line k_hermit_lines[] = {
+    {258, "Seul avec mon sanglier, depuis quarante hivers.",
+     "Alone with my boar, for forty winters."},
+    {259, "Il était petit quand je l'ai trouvé près du gué.",
+     "He was small when I found him by the ford."},
+    {260, "Si tu vas à la pierre aux images, remets-la en ordre.",
+     "If you go to the picture stone, set it in order."},
+    {261, "Le feu est bon aujourd'hui.", "The fire is good today."},
+    {262, "Mon sanglier t'aime bien, je crois.", "My boar likes you, I think."},
+    {263, "Reviens quand tu veux.", "Come back whenever you like."},
+};
+
+// A text table of every line of some lists.
+std::vector<uint8_t> table(std::initializer_list<std::span<const Line>> lists, bool english) {
     std::vector<std::pair<int, std::u16string>> rows;
-    for (const Line& l : lines)
-        rows.push_back({l.number, utf8_to_utf16(english ? l.english : l.french)});
+    for (const std::span<const Line> lines : lists)
+        for (const Line& l : lines)
+            rows.push_back({l.number, utf8_to_utf16(english ? l.english : l.french)});
     return encode_text_table(rows);
 }
 
-template <size_t N>
 void both(DemoOutput& out, const std::string& base, const std::string& english,
-          const Line (&lines)[N]) {
-    out.add(base, table(lines, false));
-    out.add(english, table(lines, true));
+          std::initializer_list<std::span<const Line>> lists) {
+    out.add(base, table(lists, false));
+    out.add(english, table(lists, true));
+}
+
+// Every dialogue line of a hero's table (the hermit's included), in table order.
+std::vector<std::span<const Line>> dialogue_of(int hero) {
+    if (hero == 0) return {k_tovi_dialogue, k_tovi_stone_lines, k_tovi_greeting, k_hermit_lines};
+    return {k_brask_dialogue, k_brask_stone_lines, k_brask_greeting, k_hermit_lines};
 }
 
 // Run a program with arguments (no shell) and collect what it writes on its standard output.
@@ -150,9 +191,10 @@ struct Voice {
     const char* speed;
 };
 const Voice k_voices[2] = {{"fr+m3", "62", "160"}, {"fr+m7", "28", "138"}};
+// The hermit: slow and low.
+const Voice k_hermit_voice = {"fr+m2", "18", "128"};
 
-bool speak(int hero, const char* text, std::vector<uint8_t>& wav, std::string& error) {
-    const Voice& v = k_voices[hero];
+bool speak(const Voice& v, const char* text, std::vector<uint8_t>& wav, std::string& error) {
     std::vector<uint8_t> raw;
     if (!run_capture({"espeak-ng", "-v", v.variant, "-p", v.pitch, "-s", v.speed, "--stdout", text},
                      raw)) {
@@ -174,12 +216,19 @@ bool speak(int hero, const char* text, std::vector<uint8_t>& wav, std::string& e
 } // namespace
 
 void make_text_tables(DemoOutput& out) {
-    both(out, zone_table_path(0), zone_table_path(1), k_zones);
-    both(out, tool_table_path(0), tool_table_path(1), k_tools);
-    both(out, refusal_table_path(0, 0), refusal_table_path(0, 1), k_tovi_remarks);
-    both(out, refusal_table_path(1, 0), refusal_table_path(1, 1), k_brask_remarks);
-    both(out, dialogue_table_path(0, 0), dialogue_table_path(0, 1), k_tovi_dialogue);
-    both(out, dialogue_table_path(1, 0), dialogue_table_path(1, 1), k_brask_dialogue);
+    both(out, zone_table_path(0), zone_table_path(1), {k_zones});
+    both(out, tool_table_path(0), tool_table_path(1), {k_tools});
+    both(out, refusal_table_path(0, 0), refusal_table_path(0, 1), {k_tovi_remarks});
+    both(out, refusal_table_path(1, 0), refusal_table_path(1, 1), {k_brask_remarks});
+    for (int hero = 0; hero < 2; ++hero) {
+        std::vector<std::pair<int, std::u16string>> rows[2];
+        for (const std::span<const Line> lines : dialogue_of(hero))
+            for (const Line& l : lines)
+                for (int e = 0; e < 2; ++e)
+                    rows[e].push_back({l.number, utf8_to_utf16(e ? l.english : l.french)});
+        for (int e = 0; e < 2; ++e)
+            out.add(dialogue_table_path(hero, e), encode_text_table(rows[e]));
+    }
 }
 
 bool make_voices(DemoOutput& out, std::string& error) {
@@ -187,18 +236,19 @@ bool make_voices(DemoOutput& out, std::string& error) {
     for (int hero = 0; hero < 2; ++hero) {
         const std::span<const Line> remarks = hero == 0 ? std::span<const Line>(k_tovi_remarks)
                                                         : std::span<const Line>(k_brask_remarks);
-        const std::span<const Line> dialogue = hero == 0 ? std::span<const Line>(k_tovi_dialogue)
-                                                         : std::span<const Line>(k_brask_dialogue);
         for (const Line& l : remarks) {
             std::vector<uint8_t> wav;
-            if (!speak(hero, l.french, wav, error)) return false;
+            if (!speak(k_voices[hero], l.french, wav, error)) return false;
             out.add(refusal_voice_path(hero, l.number), std::move(wav));
         }
-        for (const Line& l : dialogue) {
-            std::vector<uint8_t> wav;
-            if (!speak(hero, l.french, wav, error)) return false;
-            out.add(dialogue_voice_path(hero, l.number), std::move(wav));
-        }
+        for (const std::span<const Line> lines : dialogue_of(hero))
+            for (const Line& l : lines) {
+                const bool hermit = lines.data() == k_hermit_lines;
+                std::vector<uint8_t> wav;
+                if (!speak(hermit ? k_hermit_voice : k_voices[hero], l.french, wav, error))
+                    return false;
+                out.add(dialogue_voice_path(hero, l.number), std::move(wav));
+            }
     }
     return true;
 }

@@ -159,6 +159,7 @@ void dump_cursor_and_texts(const Game& game, Json& j) {
     j["subtitle_length"] = t.subtitle_length;
     j["subtitle_text"] = utf8_of(t.subtitle_text, size_t(std::max(t.subtitle_length, 0)));
     j["speech_countdown"] = t.speech_countdown;
+    j["last_dialogue_line"] = t.last_dialogue_line;
     j["caption_text"] = utf8_of(t.caption_text, size_t(std::max(t.caption_length, 0)));
 }
 

@@ -1,6 +1,7 @@
 #include "tools/headless/runner.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -185,8 +186,14 @@ void Runner::execute(const ScriptCommand& c) {
     const std::string& n = c.name;
     auto number = [&](size_t i) {
         int64_t v = 0;
-        if (i >= c.args.size() || !to_int(c.args[i], v)) fail(c, "expected a whole number");
-        return v;
+        FieldNumber f;
+        if (i < c.args.size() && to_int(c.args[i], v)) return v;
+        if (i >= c.args.size() || !parse_field_number(c.args[i], f))
+            fail(c, "expected a whole number");
+        const Json snapshot = state();
+        const Json* field = snapshot.find(f.field);
+        if (!field || !field->is_number()) fail(c, "no number field " + f.field);
+        return static_cast<int64_t>(std::llround(field->number())) * f.scale + f.offset;
     };
     blocking_copy_ = c;
     if (n == "wait") {

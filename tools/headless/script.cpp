@@ -1,5 +1,7 @@
 #include "tools/headless/script.h"
 
+#include <algorithm>
+#include <charconv>
 #include <set>
 #include <sstream>
 
@@ -93,5 +95,30 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
         }
         out.push_back(std::move(c));
     }
+    return true;
+}
+
+bool parse_field_number(const std::string& word, FieldNumber& out) {
+    if (word.size() < 3 || word.front() != '{' || word.back() != '}') return false;
+    const std::string body = word.substr(1, word.size() - 2);
+    const size_t star = body.find('*');
+    const size_t sign = body.find_first_of("+-", star == std::string::npos ? 0 : star);
+    const size_t field_end = std::min(star, sign);
+    FieldNumber f;
+    f.field = body.substr(0, field_end);
+    if (f.field.empty() || f.field.find_first_of("{} ") != std::string::npos) return false;
+    auto whole = [](const std::string& text, int64_t& v) {
+        if (text.empty()) return false;
+        auto [p, ec] =
+            std::from_chars(text.data() + (text[0] == '+'), text.data() + text.size(), v);
+        return ec == std::errc() && p == text.data() + text.size();
+    };
+    if (star != std::string::npos &&
+        !whole(
+            body.substr(star + 1, sign == std::string::npos ? std::string::npos : sign - star - 1),
+            f.scale))
+        return false;
+    if (sign != std::string::npos && !whole(body.substr(sign), f.offset)) return false;
+    out = f;
     return true;
 }

@@ -1,6 +1,7 @@
 // The runner's script: one command a line, '#' starts a comment.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,13 @@ struct Expression {
 };
 
 bool parse_expression(const std::vector<std::string>& words, Expression& out);
+
+// A number read from the game state: "{FIELD}", "{FIELD*SCALE}", "{FIELD+OFFSET}" or
+// "{FIELD*SCALE+OFFSET}" (OFFSET may be negative), e.g. "{puzzle_tiles.4.column*128+160}" for the
+// screen column of a puzzle tile. SCALE and OFFSET are whole numbers.
+struct FieldNumber {
+    std::string field;
+    int64_t scale = 1, offset = 0;
+};
+
+bool parse_field_number(const std::string& word, FieldNumber& out);
