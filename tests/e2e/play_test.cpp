@@ -56,7 +56,7 @@ TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
         expect_ok("play_tovi_room.script", o);
 }
 
-TEST_F(Play, HutYardSidePathLeadsToScene19AndBraskLeavesTovisRoom) {
+TEST_F(Play, HutYardSidePathLeadsToTheHermitAndBackAndBraskLeavesTovisRoom) {
     for (const char* o : {"--start-scene 3 --hero 0", "--start-scene 3 --hero 1 --device none"})
         expect_ok("play_hut_yard.script", o);
     expect_ok("play_brask_room.script", "--start-scene 1 --hero 1");
