@@ -38,7 +38,38 @@ protected:
         const RunResult r = run_headless(dir, script, options);
         EXPECT_EQ(r.exit_code, 0) << script << " " << options << ":\n" << r.output;
     }
+
+    // The screenshot a script takes, with volumetric fog (shots[1]) and without (shots[0]).
+    void shoot_with_and_without_fog(const std::string& script, const char* picture,
+                                    const std::string& options, RgbImage shots[2]) {
+        for (const int32_t fog : {1, 0}) {
+            GameConfig config;
+            config.true_colour = 1;
+            config.volumetric_fog = fog;
+            write_settings(config);
+            expect_ok(script, options);
+            EXPECT_TRUE(read_png((dir / picture).string(), shots[fog])) << options;
+        }
+    }
 };
+
+// The pixels in which the frames with and without fog differ, and how many of them lie outside
+// the rectangle (x1, y1)-(x2, y2) where the fog volume's character stands.
+struct FogDifference {
+    int differing = 0, outside = 0;
+};
+FogDifference fog_difference(const RgbImage shots[2], int x1, int y1, int x2, int y2) {
+    FogDifference d;
+    if (shots[0].rgb.size() != shots[1].rgb.size()) return {-1, -1};
+    for (int y = 0; y < shots[0].height; ++y)
+        for (int x = 0; x < shots[0].width; ++x) {
+            const size_t i = (size_t(y) * size_t(shots[0].width) + size_t(x)) * 3;
+            if (std::equal(&shots[0].rgb[i], &shots[0].rgb[i] + 3, &shots[1].rgb[i])) continue;
+            ++d.differing;
+            d.outside += x < x1 || x > x2 || y < y1 || y > y2;
+        }
+    return d;
+}
 
 TEST_F(Play, TheMenusNewGameButtonStartsTheHeroChoice) {
     expect_ok("play_new_game.script", "");
@@ -153,26 +184,12 @@ TEST_F(Play, FordMistOnBothPaths) {
     };
     for (const Case& c : cases) {
         RgbImage shot[2];
-        for (const int32_t fog : {1, 0}) {
-            GameConfig config;
-            config.true_colour = 1;
-            config.volumetric_fog = fog;
-            write_settings(config);
-            expect_ok("play_ford_mist.script", c.options);
-            ASSERT_TRUE(read_png((dir / "ford.png").string(), shot[fog])) << c.golden;
-        }
+        shoot_with_and_without_fog("play_ford_mist.script", "ford.png", c.options, shot);
         EXPECT_TRUE(matches_golden(c.golden, shot[1])) << c.options;
         // The pixels that differ lie on the hero, and there are many of them.
-        int differing = 0, outside = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
-                if (std::equal(&shot[0].rgb[i], &shot[0].rgb[i] + 3, &shot[1].rgb[i])) continue;
-                ++differing;
-                outside += x < 250 || x > 410 || y < 60;
-            }
-        EXPECT_GT(differing, 2000) << c.options;
-        EXPECT_EQ(outside, 0) << c.options;
+        const FogDifference d = fog_difference(shot, 250, 60, 410, 479);
+        EXPECT_GT(d.differing, 2000) << c.options;
+        EXPECT_EQ(d.outside, 0) << c.options;
     }
 }
 
@@ -188,25 +205,11 @@ TEST_F(Play, TovisRoomHazeOnBothPaths) {
     };
     for (const Case& c : cases) {
         RgbImage shot[2];
-        for (const int32_t fog : {1, 0}) {
-            GameConfig config;
-            config.true_colour = 1;
-            config.volumetric_fog = fog;
-            write_settings(config);
-            expect_ok("play_tovi_room_fog.script", c.options);
-            ASSERT_TRUE(read_png((dir / "room.png").string(), shot[fog])) << c.golden;
-        }
+        shoot_with_and_without_fog("play_tovi_room_fog.script", "room.png", c.options, shot);
         EXPECT_TRUE(matches_golden(c.golden, shot[1])) << c.options;
-        int differing = 0, outside = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
-                if (std::equal(&shot[0].rgb[i], &shot[0].rgb[i] + 3, &shot[1].rgb[i])) continue;
-                ++differing;
-                outside += x < 170 || x > 260 || y < 230 || y > 370;
-            }
-        EXPECT_GT(differing, 500) << c.options;
-        EXPECT_EQ(outside, 0) << c.options;
+        const FogDifference d = fog_difference(shot, 170, 230, 260, 370);
+        EXPECT_GT(d.differing, 500) << c.options;
+        EXPECT_EQ(d.outside, 0) << c.options;
     }
 }
 
