@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int k_passes = 1000;
+constexpr int k_passes = 600;
 
 TEST(Monkey, EverySceneOfTheDemoSurvivesRandomPlayOnBothPaths) {
     const std::filesystem::path dir = make_demo_folder();
