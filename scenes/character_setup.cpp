@@ -19,6 +19,29 @@ void write(Actor& a, const Entry& e) {
            e.move_step, e.rise_step};
 }
 
+// The fields of a character other than the heroes: its speed (walking and running alike; 0 for
+// one who never walks), collision circle, drawing scale, shadow, and a rest in state 0 with
+// `rest_variants` ways of stirring.
+struct CharacterBody {
+    float speed;
+    float collision_radius_sq;
+    float scale;
+    int32_t rest_variants;
+    int32_t shadow_kind;
+};
+
+void body(Actor& a, const CharacterBody& b) {
+    a.walk_speed = b.speed;
+    a.run_speed = b.speed;
+    a.collision_radius_sq = b.collision_radius_sq;
+    a.scale = {b.scale, b.scale, b.scale};
+    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variant_counts = {b.rest_variants, 0, 0, 0, 0, 0, 0, 0};
+    a.idle_variants = b.rest_variants;
+    a.idle_state = 0;
+    a.shadow_kind = b.shadow_kind;
+}
+
 // Fields the two heroes share.
 void hero_common(Actor& a, int32_t material_base) {
     a.may_run = 1;
@@ -145,15 +168,11 @@ Actor& setup_choice_cube(Actor& a) {
 }
 
 Actor& setup_boar(Actor& a) {
-    a.walk_speed = 0.25f;
-    a.run_speed = 0.25f;
-    a.collision_radius_sq = 9;
-    a.scale = {1, 1, 1};
-    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variant_counts = {2, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variants = 2;
-    a.idle_state = 0;
-    a.shadow_kind = 1;
+    body(a, {.speed = 0.25f,
+             .collision_radius_sq = 9,
+             .scale = 1,
+             .rest_variants = 2,
+             .shadow_kind = 1});
     write(a, {0, 40, 100, 40});
     write(a, {1, 130, 190});
     write(a, {2, 191, 250});
@@ -164,15 +183,11 @@ Actor& setup_boar(Actor& a) {
 }
 
 Actor& setup_visitor(Actor& a) {
-    a.walk_speed = 0.4f;
-    a.run_speed = 0.4f;
-    a.collision_radius_sq = 12.25f;
-    a.scale = {1, 1, 1};
-    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variant_counts = {1, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variants = 1;
-    a.idle_state = 0;
-    a.shadow_kind = 1;
+    body(a, {.speed = 0.4f,
+             .collision_radius_sq = 12.25f,
+             .scale = 1,
+             .rest_variants = 1,
+             .shadow_kind = 1});
     write(a, {0, 40, 74, 40});
     write(a, {1, 120, 180});
     write(a, {8, 0, 38, 8});
@@ -183,15 +198,8 @@ Actor& setup_visitor(Actor& a) {
 }
 
 Actor& setup_seated(Actor& a) {
-    a.walk_speed = 0;
-    a.run_speed = 0;
-    a.collision_radius_sq = 16;
-    a.scale = {1, 1, 1};
-    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variant_counts = {1, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variants = 1;
-    a.idle_state = 0;
-    a.shadow_kind = 1;
+    body(a,
+         {.speed = 0, .collision_radius_sq = 16, .scale = 1, .rest_variants = 1, .shadow_kind = 1});
     write(a, {0, 0, 55, 0});
     write(a, {1, 56, 108});
     write(a, {5, 220, 275, 220});
@@ -201,15 +209,11 @@ Actor& setup_seated(Actor& a) {
 }
 
 Actor& setup_conversation_partner(Actor& a) {
-    a.walk_speed = 0;
-    a.run_speed = 0;
-    a.collision_radius_sq = 16;
-    a.scale = {0.7f, 0.7f, 0.7f};
-    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variant_counts = {2, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variants = 2;
-    a.idle_state = 0;
-    a.shadow_kind = 4;
+    body(a, {.speed = 0,
+             .collision_radius_sq = 16,
+             .scale = 0.7f,
+             .rest_variants = 2,
+             .shadow_kind = 4});
     write(a, {0, 0, 51, 0});
     write(a, {1, 51, 272});
     write(a, {2, 51, 272});
@@ -220,15 +224,11 @@ Actor& setup_conversation_partner(Actor& a) {
 }
 
 Actor& setup_tame_boar(Actor& a) {
-    a.walk_speed = 0;
-    a.run_speed = 0;
-    a.collision_radius_sq = 0;
-    a.scale = {0.6f, 0.6f, 0.6f}; // a young boar, beside the hermit
-    a.idle_states = {0, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variant_counts = {6, 0, 0, 0, 0, 0, 0, 0};
-    a.idle_variants = 6;
-    a.idle_state = 0;
-    a.shadow_kind = 1;
+    body(a, {.speed = 0,
+             .collision_radius_sq = 0,
+             .scale = 0.6f,
+             .rest_variants = 6,
+             .shadow_kind = 1}); // a young boar, beside the hermit
     write(a, {0, 178, 260, 178});
     for (int k = 1; k <= 6; ++k) {
         const float first = float(k_tame_boar_first_stir + (k - 1) * k_tame_boar_stir_frames);
