@@ -13,6 +13,7 @@
 #include "scenes/scene_list.h"
 #include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
@@ -277,6 +278,7 @@ void step_hero_action(Game& game) {
     if (s.EXE == exe_hand_over) {
         actor(game, k_old_man).state = 8;
         set_fase(s, fase_old_man_drinks);
+        story::reach_stage(s, story::k_tovi_old_man_drank);
     }
     if (s.EXE == exe_take_bottle || s.EXE == exe_open_door || s.EXE == exe_hand_over) s.EXE = 0;
 }

@@ -1,6 +1,7 @@
 // Scene 3: the woodcutter's hut, up the stair and the path from the clearing. The hero may look
 // at a nest and the woodpile, go into the hut (Tovi's room, scene 1) by its door, which opens
-// before him, or follow the path along the hut's side (scene 19).
+// before him, or follow the path along the hut's side (scene 19). Brask splits firewood for the
+// hermit here, with the hatchet from his camp.
 #include "app/game.h"
 #include "app/game_render.h"
 #include "scenes/scene_assets.h"
@@ -8,6 +9,7 @@
 #include "scenes/scene_list.h"
 #include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
@@ -31,6 +33,12 @@ constexpr int32_t k_at_the_door = 2; // the door exit's walk-then-act code
 constexpr int32_t k_going_in = 10;   // the door opens before the hero
 constexpr int32_t k_door_opened = 0; // the strip's end signal
 constexpr int k_door_sound = 2;      // the creak, as the strip leaves its first frame
+
+// The woodpile: the hatchet used on it gives the firewood the hermit asks for.
+constexpr int k_woodpile_text = 1; // the woodpile's look zone holds this comment
+constexpr int32_t k_at_the_woodpile = 11;
+constexpr int32_t k_woodpile_walk_x = 40, k_woodpile_walk_y = 240;
+constexpr int k_split_line = 30, k_enough_wood_line = 31;
 
 // Where the hero stands when he comes out of the hut, and back from the side path.
 constexpr Vec3 k_from_the_hut{42, 11.769f, 8};
@@ -100,12 +108,45 @@ void go_in_by_the_door(Game& game) {
     if (s.EXE == k_going_in && game.frame.strip_signal == k_door_opened) s.current_scene = 1;
 }
 
+bool woodpile_hovered(const Game& game) {
+    const int32_t look = game.logic.hover_look;
+    return look != k_no_hover && game.records.look_zones[size_t(look)].text == k_woodpile_text;
+}
+
+// Split wood while the hermit still waits for it and none is in the bag; otherwise a word.
+void split_wood_on_arrival(Game& game) {
+    StoryState& s = game.story;
+    if (s.EXE != k_at_the_woodpile || !hero_stands_at_order(game.actors.actors[0])) return;
+    s.EXE = 0;
+    SceneObject& firewood = game.records.objects[story::k_firewood];
+    if (firewood.state != 0 || test_flag_of(s, story::k_hermit_scene, story::k_hermit_thanked)) {
+        say_line(game, k_enough_wood_line);
+        return;
+    }
+    firewood.state = 1;
+    s.active_tool = -1;
+    say_line(game, k_split_line);
+}
+
+void click_in_the_yard(Game& game) {
+    StoryState& s = game.story;
+    if (s.active_tool == story::k_hatchet && woodpile_hovered(game)) {
+        close_closeup(game);
+        consume_click(game);
+        s.EXE = k_at_the_woodpile;
+        actor_walk_to(game.actors.actors[0], k_woodpile_walk_x, k_woodpile_walk_y, 10.0f);
+        return;
+    }
+    handle_simple_click(game, k_hut);
+}
+
 void run_logic(Game& game) {
     game.cursor.cursor_kind = 0;
     hit_test(game);
     go_in_by_the_door(game);
     leave_by_exit_on_arrival(game, k_hut);
-    if (click_pending(game)) handle_simple_click(game, k_hut);
+    split_wood_on_arrival(game);
+    if (click_pending(game)) click_in_the_yard(game);
     update_and_draw(game, game.actors.actors[0]);
     run_emitters(game);
     record_mouse_world(game);

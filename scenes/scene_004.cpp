@@ -1,6 +1,7 @@
 // Scene 4: the forest clearing. The hero can look at the stair, the well, the campfire and the
 // toadstools, and leave by the path up the stair (scene 3), the path to the left (scene 5) and the
-// path to the lower right (scene 6). A boar wanders about the clearing.
+// path to the lower right (scene 6). A boar wanders about the clearing. Tovi may take the jug that
+// stands by the well.
 #include <string>
 
 #include "app/game.h"
@@ -10,14 +11,21 @@
 #include "scenes/scene_list.h"
 #include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
 constexpr int k_hero = 0, k_boar = 2;
-constexpr int k_axe = 5, k_jug = 40;
+constexpr int k_axe = 5, k_jug = story::k_jug;
 constexpr int k_bird_slot = 5;
 constexpr int32_t k_bird_volume = -1000;
 constexpr int32_t k_came_back_from_the_hut = 1; // Flags bit: enter from scene 3 by the well
+constexpr int32_t k_jug_taken = 2;              // Flags bit: the jug has left the well for good
+constexpr int32_t k_at_the_jug = 10;            // EXE: the hero has walked up to the jug
+constexpr int k_jug_line = 40;
+// Where the hero stands to take the jug, facing the well.
+constexpr int32_t k_jug_walk_x = 516, k_jug_walk_y = 334;
+constexpr float k_jug_heading = 0.8f;
 
 // The exits up the stair to the hut, left to the ford and down to the chapel, with the points the
 // hero walks to before leaving.
@@ -46,7 +54,8 @@ void load_objects(Game& game) {
     axe.cursor = 1;
     SceneObject& jug = game.records.objects[k_jug];
     load_object_picture(game, k_jug, "gfx/scr_004/kuvsh.bmp", 538, 263);
-    jug.visible = jug.hoverable = game.story.hero == 0 ? 1 : 0;
+    jug.visible = jug.hoverable =
+        game.story.hero == 0 && !test_flag(game.story, k_jug_taken) ? 1 : 0;
     jug.cursor = 1;
 }
 
@@ -117,12 +126,36 @@ void let_the_boar_wander(Game& game) {
                   10.0f);
 }
 
+// At the well the hero takes the jug into his bag. The jug is filled at the ford later and leaves
+// its record, so the scene keeps its own word that it is gone.
+void take_the_jug_on_arrival(Game& game) {
+    StoryState& s = game.story;
+    if (s.EXE != k_at_the_jug || !hero_stands_at_order(game.actors.actors[k_hero])) return;
+    s.EXE = 0;
+    take_object(game, k_jug, 1);
+    set_flag(s, k_jug_taken);
+    say_line(game, k_jug_line);
+}
+
+void click_on_the_clearing(Game& game) {
+    if (handle_simple_click(game, k_clearing) || game.logic.hover_object != k_jug) return;
+    consume_click(game);
+    game.story.EXE = k_at_the_jug;
+    actor_walk_to(game.actors.actors[k_hero], k_jug_walk_x, k_jug_walk_y, k_jug_heading);
+}
+
 void run_logic(Game& game) {
     let_the_boar_wander(game);
     update_and_draw(game, game.actors.actors[k_boar]);
     if (random_unit(game) < 0.002f) play_sound(game.sound, k_bird_slot, k_bird_volume, 0, 0);
-    // Then the clearing plays like the small scenes around it.
-    run_simple_scene(game, k_clearing);
+    // Then the clearing plays like the small scenes around it, with the jug besides.
+    game.cursor.cursor_kind = 0;
+    hit_test(game);
+    leave_by_exit_on_arrival(game, k_clearing);
+    take_the_jug_on_arrival(game);
+    if (click_pending(game)) click_on_the_clearing(game);
+    update_and_draw(game, game.actors.actors[k_hero]);
+    record_mouse_world(game);
 }
 
 } // namespace

@@ -1,13 +1,30 @@
-// Scene 5: the brook ford, at the end of the path that leaves the clearing to the left.
+// Scene 5: the brook ford, at the end of the path that leaves the clearing to the left. Over its
+// stepping stones lies Brask's camp; Tovi finds the ford too deep, but fills his jug in the brook.
 #include "app/game.h"
+#include "app/game_render.h"
+#include "resources/spoken_lines.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scene_effects.h"
 #include "scenes/scene_list.h"
+#include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
-constexpr WalkExit k_exits[] = {{560, 220, 640, 400, 4, 610, 330}};
+constexpr int k_hero = 0;
+constexpr int32_t k_across = 1; // the exit over the stones
+constexpr WalkExit k_exits[] = {{560, 220, 640, 400, 4, 610, 330},
+                                {140, 222, 320, 300, 31, 180, 320}};
+// Coming back over the stones from the camp.
+constexpr Vec3 k_from_the_camp{21.37213f, 13.85438f, -25.82308f};
+constexpr float k_from_the_camp_heading = 4.2f;
+
+// The jug filled at the water's edge.
+constexpr int k_brook_text = 7; // the brook's look zone holds this comment
+constexpr int32_t k_at_the_water = 10;
+constexpr int32_t k_water_walk_x = 380, k_water_walk_y = 330;
+constexpr int k_filled_line = 50, k_too_deep_line = 51;
 constexpr SimpleScene k_ford = {0,
                                 "sound/scn005/step1.wav",
                                 "sound/scn005/step2.wav",
@@ -35,6 +52,8 @@ constexpr float k_shadow_reach = 0.12f;
 
 void load_assets(Game& game) {
     load_simple_scene_assets(game, k_ford);
+    if (game.story.previous_scene == 31)
+        place_actor(game.actors.actors[k_hero], k_from_the_camp, k_from_the_camp_heading);
     add_fog_volume(game, k_mist_centre, k_mist_radius, k_mist_density, k_mist_colour,
                    k_mist_factor);
     prepare_scene_fog(game);
@@ -43,8 +62,50 @@ void load_assets(Game& game) {
                     k_firefly_scale, k_firefly_tint, 1, k_firefly_glow);
 }
 
+bool brook_hovered(const Game& game) {
+    const int32_t look = game.logic.hover_look;
+    return look != k_no_hover && game.records.look_zones[size_t(look)].text == k_brook_text;
+}
+
+// At the water's edge the empty jug is dipped and comes up full: the jug is gone, the jug of
+// water is in the bag.
+void fill_the_jug_on_arrival(Game& game) {
+    StoryState& s = game.story;
+    if (s.EXE != k_at_the_water || !hero_stands_at_order(game.actors.actors[k_hero])) return;
+    s.EXE = 0;
+    take_object(game, story::k_jug, 0);
+    game.records.objects[story::k_jug_of_water].state = 1;
+    say_line(game, k_filled_line);
+}
+
+void click_at_the_ford(Game& game) {
+    StoryState& s = game.story;
+    const bool tovi = s.hero == 0;
+    if (tovi && game.cursor.hover_exit == k_across) {
+        s.EXE = 0;
+        close_closeup(game);
+        say_line(game, k_too_deep_line);
+        consume_click(game);
+        return;
+    }
+    if (s.active_tool == story::k_jug && brook_hovered(game)) {
+        close_closeup(game);
+        consume_click(game);
+        s.EXE = k_at_the_water;
+        actor_walk_to(game.actors.actors[k_hero], k_water_walk_x, k_water_walk_y, 10.0f);
+        return;
+    }
+    handle_simple_click(game, k_ford);
+}
+
 void run_logic(Game& game) {
-    run_simple_scene(game, k_ford);
+    game.cursor.cursor_kind = 0;
+    hit_test(game);
+    leave_by_exit_on_arrival(game, k_ford);
+    fill_the_jug_on_arrival(game);
+    if (click_pending(game)) click_at_the_ford(game);
+    update_and_draw(game, game.actors.actors[k_hero]);
+    record_mouse_world(game);
 }
 
 } // namespace

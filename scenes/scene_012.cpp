@@ -1,14 +1,17 @@
 // Scene 12: the glade of the picture stone, behind the old chapel. The stone's picture is cut into
 // nine tiles, all jumbled; at the stone the hero sets about the picture puzzle, which takes over
-// the game until the picture is whole. The path at the lower left leads back to the chapel.
+// the game until the picture is whole; for Tovi the whole picture then comes alive in a film and
+// shows him the old road. The path at the lower left leads back to the chapel.
 #include "app/game.h"
 #include "app/game_render.h"
+#include "app/video_playback.h"
 #include "resources/spoken_lines.h"
 #include "scenes/puzzle.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scene_list.h"
 #include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr int32_t k_solved = 1;       // Flags bit: the picture is whole
 constexpr int32_t k_stone_x = 288, k_stone_y = 148;
 constexpr int32_t k_stone_walk_x = 320, k_stone_walk_y = 330;
 constexpr float k_keep_heading = 10.0f;
+constexpr const char* k_stone_film = "avis/stone.bik";
 
 constexpr WalkExit k_exits[] = {{0, 330, 140, 480, 6, 60, 430}};
 constexpr SimpleScene k_glade = {0,
@@ -41,12 +45,18 @@ void load_assets(Game& game) {
     stone.cursor = 1;
 }
 
-// The sequence at the stone: a line, the puzzle, and once it is solved the hero's word on it.
+// The sequence at the stone: a line, the puzzle, and once it is solved the hero's word on it and,
+// in Tovi's story, the stone's film. Entered again after a load with the picture whole, it goes
+// straight to what follows the puzzle.
 void run_puzzle_sequence(Game& game) {
     StoryState& s = game.story;
     const bool quiet = game.text.speech_countdown == 0;
     switch (s.DIALOG) {
     case 0:
+        if (test_flag(s, k_solved)) {
+            s.DIALOG = 3;
+            break;
+        }
         say_line(game, 20);
         s.DIALOG = 1;
         break;
@@ -65,7 +75,14 @@ void run_puzzle_sequence(Game& game) {
         break;
     case 3:
         if (!quiet) break;
-        set_fase(s, game.logic.return_fase);
+        if (s.hero == 0) {
+            story::reach_stage(s, story::k_tovi_stone_whole);
+            play_video(game, k_stone_film);
+        }
+        s.DIALOG = 4;
+        break;
+    case 4:
+        if (game.app.Minigame == 0) set_fase(s, game.logic.return_fase);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "scenes/character_setup.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scene_logic.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
@@ -58,7 +59,10 @@ bool handle_simple_click(Game& game, const SimpleScene& scene) {
     const SceneLogicState& l = game.logic;
     const int32_t exit = game.cursor.hover_exit;
     if (l.hover_look != k_no_hover) {
-        say_refusal(game, game.records.look_zones[size_t(l.hover_look)].text);
+        // A tool held to a thing that has no use for it; a scene whose things take a tool
+        // handles that click before it comes here.
+        say_refusal(game, s.active_tool >= 0 ? story::k_wrong_tool_line
+                                             : game.records.look_zones[size_t(l.hover_look)].text);
         consume_click(game);
     } else if (exit >= 0 && size_t(exit) < scene.exits.size()) {
         const WalkExit& e = scene.exits[size_t(exit)];

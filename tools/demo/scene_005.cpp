@@ -1,5 +1,6 @@
 // Scene 5: a ford where a brook crosses the forest path on stepping stones. The path from the
-// clearing (scene 4) comes in at the right; reeds and willows line the water.
+// clearing (scene 4) comes in at the right; reeds and willows line the water. Over the stones
+// lies Brask's camp (scene 31).
 #include <cmath>
 
 #include "tools/demo/noise.h"
@@ -12,7 +13,12 @@ namespace {
 enum Tag : uint16_t {
     tag_brook = 1, // look zone, text 7
     tag_path = 2,  // exit 0, to scene 4
+    tag_ford = 3,  // exit 1, over the stepping stones to scene 31
 };
+
+// The way over the stones starts where the path from the clearing meets the water.
+constexpr int k_ford_x1 = 140, k_ford_y1 = 222, k_ford_x2 = 320, k_ford_y2 = 300;
+constexpr int k_ford_walk_x = 180, k_ford_walk_y = 320;
 
 constexpr double k_floor_y = 14.0;
 
@@ -42,8 +48,11 @@ void describe(DemoScene& s) {
         return p.x > -6 && p.x < 72 && p.z > -66 && p.z < 6 && brook_distance(p.x, p.z) > 5.5;
     };
     s.exits.push_back({560, 220, 640, 400, 4, 610, 330, tag_path});
+    s.exits.push_back(
+        {k_ford_x1, k_ford_y1, k_ford_x2, k_ford_y2, 31, k_ford_walk_x, k_ford_walk_y, tag_ford});
     s.looks.push_back({0, 0, 0, 0, 7, tag_brook});
     s.places.push_back({"hero from scene 4", {0, 0, 0}, 4.7});
+    s.places.push_back({"hero from scene 31", {0, 0, 0}, 4.2});
 }
 
 void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
@@ -92,10 +101,10 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
               [&](double x, double z) -> uint16_t {
                   return path_distance(x, z) < 3.0 && x > entry.x - 10 ? tag_path : 0;
               });
-    // The water surface, a little below the banks.
-    b.tag = tag_brook;
+    // The water surface, a little below the banks; at the stones it is the way across.
     for (int i = -6; i < 14; ++i) {
         const double xa = i * 8.0, xb = xa + 8;
+        b.tag = xa >= 16 && xa < 32 ? tag_ford : tag_brook;
         auto centre_z = [](double x) { return -10 + 0.35 * (x - 30) + 3 * std::sin(x / 9); };
         b.quad({xa, k_floor_y + 1.2, centre_z(xa) - 6}, {xb, k_floor_y + 1.2, centre_z(xb) - 6},
                {xb, k_floor_y + 1.2, centre_z(xb) + 6}, {xa, k_floor_y + 1.2, centre_z(xa) + 6},
@@ -103,12 +112,14 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     }
     b.tag = 0;
     // Stepping stones across.
+    b.tag = tag_ford;
     for (int k = 0; k < 5; ++k) {
         const double x = 18 + k * 2.8,
                      z = -10 + 0.35 * (x - 30) + 3 * std::sin(x / 9) - 5 + k * 2.5;
         rock(b, p, {x, k_floor_y + 1.4, z}, {1.5, 0.7, 1.3}, 520 + static_cast<uint32_t>(k),
              k_decor);
     }
+    b.tag = 0;
     SceneMaterial reed;
     reed.kind = MaterialKind::grass;
     reed.colour = srgb(92, 110, 48);
@@ -156,6 +167,10 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     scene.places[0].position = entry - V3d{4, 0.2, 0};
     scene.places[0].position.y =
         ground(scene.places[0].position.x, scene.places[0].position.z) - 0.2;
+    // Back over the stones, the hero stands on the bank a step from the water.
+    DemoPlace& back = scene.places[1];
+    back.position = view.on_level(k_ford_walk_x + 12, k_ford_walk_y + 8, k_floor_y);
+    back.position.y = ground(back.position.x, back.position.z) - 0.2;
 
     SunLight sun;
     sun.to_light = normalized(V3d{-0.3, -0.85, 0.4});

@@ -35,9 +35,8 @@ const Line k_zones[] = {
 
 // Tool names, numbered by object.
 const Line k_tools[] = {
-    {0, "Bouteille", "Bottle"},
-    {5, "Hache", "Axe"},
-    {40, "Cruche", "Jug"},
+    {0, "Bouteille", "Bottle"}, {5, "Hache", "Axe"},          {39, "Cruche d'eau", "Jug of water"},
+    {40, "Cruche", "Jug"},      {43, "Bois sec", "Firewood"},
 };
 
 // Refusal and comment lines: what a hero says about a look zone (the zone's text number).
@@ -110,6 +109,22 @@ const Line k_brask_stone_lines[] = {
     {22, "C'est fini, je n'y touche plus.", "It's done, I'm not touching it again."},
 };
 
+// Tovi's story in the woods: the jug at the well (scene 4), filled at the ford (scene 5), and the
+// water handed to the hermit (scene 19).
+const Line k_tovi_woods_lines[] = {
+    {40, "Une cruche vide. Elle pourra servir.", "An empty jug. It may come in handy."},
+    {50, "L'eau est claire et froide. La cruche est pleine.",
+     "The water is clear and cold. The jug is full."},
+    {51, "Le gué est trop profond pour moi.", "The ford is too deep for me."},
+    {266, "Voici de l'eau du gué, grand-père.", "Here is water from the ford, grandfather."},
+};
+// Brask's: firewood split at the hut's woodpile (scene 3) for the hermit (scene 19).
+const Line k_brask_woods_lines[] = {
+    {30, "Et hop ! Du bois sec pour le vieux.", "There! Dry wood for the old man."},
+    {31, "J'ai fendu assez de bois pour aujourd'hui.", "I've split enough wood for today."},
+    {269, "Du bois sec, comme tu l'as demandé.", "Dry wood, as you asked."},
+};
+
 // The conversation at the hermit's hearth (scene 19): the hero's greeting, then the hermit, who
 // speaks the same words to either hero in his own voice.
 const Line k_tovi_greeting[] = {{257, "Bonjour, grand-père. Vous vivez seul ici ?",
@@ -126,6 +141,19 @@ const Line k_hermit_lines[] = {
     {261, "Le feu est bon aujourd'hui.", "The fire is good today."},
     {262, "Mon sanglier t'aime bien, je crois.", "My boar likes you, I think."},
     {263, "Reviens quand tu veux.", "Come back whenever you like."},
+};
+// What the hermit asks of each hero after his story, and his thanks for the gift.
+const Line k_hermit_requests[] = {
+    {264, "De l'eau ? Plus tard. Remets d'abord la pierre aux images en ordre.",
+     "Water? Later. First set the picture stone in order."},
+    {265, "La pierre est entière, je le sens. Apporte-moi de l'eau du gué, j'ai soif.",
+     "The stone is whole, I can feel it. Bring me water from the ford, I am thirsty."},
+    {267, "Merci. Prends cette carte : la vieille route part de la porte de ton grand-père.",
+     "Thank you. Take this map: the old road starts at your grandfather's door."},
+    {268, "Mon feu se meurt. Apporte-moi du bois sec, et je te donnerai de quoi avoir chaud.",
+     "My fire is dying. Bring me dry wood, and I will give you something warm."},
+    {270, "Ce manteau était à mon fils. Porte-le ; la vieille route part de ton camp.",
+     "This cloak was my son's. Wear it; the old road starts at your camp."},
 };
 
 // A text table of every line of some lists.
@@ -145,8 +173,11 @@ void both(DemoOutput& out, const std::string& base, const std::string& english,
 
 // Every dialogue line of a hero's table (the hermit's included), in table order.
 std::vector<std::span<const Line>> dialogue_of(int hero) {
-    if (hero == 0) return {k_tovi_dialogue, k_tovi_stone_lines, k_tovi_greeting, k_hermit_lines};
-    return {k_brask_dialogue, k_brask_stone_lines, k_brask_greeting, k_hermit_lines};
+    if (hero == 0)
+        return {k_tovi_dialogue, k_tovi_stone_lines, k_tovi_greeting,
+                k_hermit_lines,  k_hermit_requests,  k_tovi_woods_lines};
+    return {k_brask_dialogue, k_brask_stone_lines, k_brask_greeting,
+            k_hermit_lines,   k_hermit_requests,   k_brask_woods_lines};
 }
 
 // Run a program with arguments (no shell) and collect what it writes on its standard output.
@@ -243,7 +274,8 @@ bool make_voices(DemoOutput& out, std::string& error) {
         }
         for (const std::span<const Line> lines : dialogue_of(hero))
             for (const Line& l : lines) {
-                const bool hermit = lines.data() == k_hermit_lines;
+                const bool hermit =
+                    lines.data() == k_hermit_lines || lines.data() == k_hermit_requests;
                 std::vector<uint8_t> wav;
                 if (!speak(hermit ? k_hermit_voice : k_voices[hero], l.french, wav, error))
                     return false;
