@@ -54,6 +54,8 @@ constexpr int k_closeup_scene = 19;
 // lets him out only once the old man has his bottle and the door stands open, and the old man
 // is walked to with the bottle in hand.
 void prepare_click(Game& game, int scene, int object) {
+    // The stones of the ford are Brask's way to his camp; Tovi is only told they are too deep.
+    if (scene == 5) game.story.hero = 1;
     if (scene != 1) return;
     StoryState& s = game.story;
     s.fase[1] = object == 6 ? 7 : object >= 0 ? 6 : 10;
