@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 struct RunResult {
@@ -36,4 +38,21 @@ inline RunResult run_headless(const std::filesystem::path& dir, const std::strin
     }
     std::filesystem::current_path(previous);
     return r;
+}
+
+// One script joined from pieces of tests/e2e, one after another, written into `dir` as
+// NAME.script; its path. A step that several runs share is so written once.
+inline std::string joined_script(const std::filesystem::path& dir, const std::string& name,
+                                 std::initializer_list<const char*> pieces) {
+    const std::filesystem::path script = dir / (name + ".script");
+    std::ofstream out(script);
+    for (const char* piece : pieces) {
+        std::ifstream in(std::filesystem::path(VANTOR_SOURCE_DIR) / "tests/e2e" / piece);
+        out << "# --- " << piece << "\n";
+        if (in)
+            out << in.rdbuf() << "\n";
+        else
+            out << "no such piece: " << piece << "\n"; // the runner rejects the script
+    }
+    return script.string();
 }

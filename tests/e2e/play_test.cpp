@@ -84,7 +84,9 @@ TEST_F(Play, HeroChoiceLightsTheHoveredHeroAndStartsTheChosenStory) {
 
 TEST_F(Play, TovisRoomFromTheFilmToTheYardOnBothPaths) {
     for (const char* o : {"--start-scene 86 --hero 1", "--start-scene 86 --hero 1 --device none"})
-        expect_ok("play_tovi_room.script", o);
+        expect_ok(
+            joined_script(dir, "tovi_room", {"story_choose_tovi.script", "story_tovi_room.script"}),
+            o);
 }
 
 TEST_F(Play, HutYardSidePathLeadsToTheHermitAndBackAndBraskLeavesTovisRoom) {
