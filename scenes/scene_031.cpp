@@ -59,11 +59,12 @@ constexpr Thing k_things[] = {
     {k_letter, 104, 252, 153, 300, 141, 312, 3.52f, 316},
     {k_fire_spot, 228, 286, 329, 347, 277, 361, 3.14f, 313},
     {k_lean_to, 0, 96, 206, 240, 93, 237, 3.14f, 314},
-    {k_block, 457, 232, 556, 297, 484, 307, 3.14f, 315},
+    {k_block, 457, 232, 556, 297, 431, 286, 1.57f, 315},
 };
 constexpr int32_t k_hatchet_x = 460, k_hatchet_y = 228;
-constexpr int32_t k_hatchet_walk_x = 462, k_hatchet_walk_y = 310;
-constexpr float k_hatchet_heading = 2.64f;
+// Beside the block, facing it, so that the take is seen.
+constexpr int32_t k_hatchet_walk_x = 431, k_hatchet_walk_y = 286;
+constexpr float k_hatchet_heading = 1.57f;
 
 // The gate: the exit's rectangle, the point before the gate, and the one in the open gateway.
 constexpr int32_t k_exit_x1 = 448, k_exit_y1 = 70, k_exit_x2 = 560, k_exit_y2 = 185;
@@ -71,7 +72,7 @@ constexpr int32_t k_gate_walk_x = 533, k_gate_walk_y = 217;
 constexpr int32_t k_gateway_x = 506, k_gateway_y = 180;
 constexpr int32_t k_gate_x = 444, k_gate_y = 86, k_gate_frames = 8;
 
-constexpr Vec3 k_shadow_light{155, -292, 195};
+constexpr Vec3 k_shadow_light{-180, -320, 100}; // towards the low evening sun
 
 // Tovi has no business here: he may only go back the way he came.
 constexpr WalkExit k_way_back[] = {

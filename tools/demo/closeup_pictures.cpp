@@ -30,12 +30,11 @@ Canvas parchment() {
     return c;
 }
 
-// Ink strokes under the signature and a small drawing of a hearth's flame.
+// A stroke under the signature, and an ink blot.
 void flourishes(Canvas& c) {
     const V3d ink = rgb8(70, 40, 22);
     c.line(200, 236, 300, 232, 1.6, ink, 0.8);
-    c.ellipse(60, 222, 7, 11, ink, 1, 0.7);
-    c.ellipse(60, 226, 4, 6, rgb8(222, 200, 150), 1, 1);
+    c.ellipse(318, 64, 3, 2.5, ink, 1, 0.6);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ void describe(DemoScene& s) {
     s.description.factor = 1;
     s.description.scale = 1;
     s.description.ambient = {92, 82, 78}; // blue, green, red: a cool evening under the trees
-    const V3d sun = normalized(V3d{0.4, -0.75, 0.5});
+    const V3d sun = normalized(V3d{-0.45, -0.8, 0.25});
     s.description.point_lights.push_back(
         {file_point(V3d{30, k_floor_y, -20} + sun * 1000), 0.0009f, 210, 200, 176});
     // The campfire: a flame particle is drawn centred on its point, so the base stands half a
@@ -68,10 +68,11 @@ void describe(DemoScene& s) {
     s.hotspots.push_back({7, 104, 252, 153, 300, 141, 312, tag_letter});
     s.hotspots.push_back({8, 228, 286, 329, 347, 277, 361, tag_fire});
     s.hotspots.push_back({9, 0, 96, 206, 240, 93, 237, tag_lean_to});
-    s.hotspots.push_back({10, 457, 232, 556, 297, 484, 307, tag_block});
+    s.hotspots.push_back({10, 457, 232, 556, 297, 431, 286, tag_block});
     DemoObject hatchet{42, "gfx/scr_031/hatchet.bmp", 460, 228, tag_hatchet, true};
-    hatchet.walk_x = 462;
-    hatchet.walk_y = 310;
+    // Beside the block, so that the take is seen.
+    hatchet.walk_x = 431;
+    hatchet.walk_y = 286;
     s.objects.push_back(hatchet);
 }
 
@@ -283,7 +284,7 @@ void lights(SceneBuilder& b) {
     fire.falloff = 30;
     b.env.lamps.push_back(fire);
     SunLight sun;
-    sun.to_light = normalized(V3d{0.4, -0.75, 0.5});
+    sun.to_light = normalized(V3d{-0.45, -0.8, 0.25});
     sun.colour = srgb(255, 220, 180) * 1.7;
     sun.spread = 0.04;
     b.env.suns.push_back(sun);
