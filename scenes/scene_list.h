@@ -10,4 +10,5 @@ extern const SceneBranches k_scene_005;
 extern const SceneBranches k_scene_006;
 extern const SceneBranches k_scene_012;
 extern const SceneBranches k_scene_019;
+extern const SceneBranches k_scene_031;
 extern const SceneBranches k_scene_086;

@@ -17,6 +17,7 @@ const std::array<SceneBranches, k_scene_count> k_scenes = [] {
     t[6] = k_scene_006;
     t[12] = k_scene_012;
     t[19] = k_scene_019;
+    t[31] = k_scene_031;
     t[86] = k_scene_086;
     return t;
 }();

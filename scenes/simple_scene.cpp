@@ -34,12 +34,26 @@ void load_simple_scene_assets(Game& game, const SimpleScene& scene) {
     finish_scene_assets(game, scene.shadow_light);
 }
 
+bool wears_cloak(int32_t hero, int32_t main_sost) {
+    return hero == 1 && main_sost >= 3;
+}
+
+const char* hero_model_path(int32_t hero, int32_t main_sost) {
+    if (wears_cloak(hero, main_sost)) return "models/brask_cloak.ani";
+    return hero == 1 ? "models/brask.ani" : "models/tovi.ani";
+}
+
 void setup_hero_alone(Game& game) {
     Actor& hero = game.actors.actors[k_hero];
     const int h = game.story.hero;
-    load_character(hero, h == 1 ? "models/brask.ani" : "models/tovi.ani", 2,
-                   game.config.hardware_acceleration != 0);
+    const int32_t stage = game.story.MainSost;
+    load_character(hero, hero_model_path(h, stage), 2, game.config.hardware_acceleration != 0);
     setup_hero_by_selector(hero, h);
+    // The cloak's model has a texture of its own, in its own entry.
+    if (wears_cloak(h, stage)) {
+        load_scene_texture(game, k_cloak_texture, "brask_cloak");
+        hero.material_base = k_cloak_texture;
+    }
 }
 
 void leave_by_exit_on_arrival(Game& game, const SimpleScene& scene) {

@@ -30,8 +30,13 @@ struct SimpleScene {
 void load_simple_scene_assets(Game& game, const SimpleScene& scene);
 // The exit zones of a list, enabled, in table order.
 void place_walk_exits(Game& game, std::span<const WalkExit> exits);
-// Slot 0: the hero of the hero selector.
+// Slot 0: the hero of the hero selector, in the model the story's stage gives him.
 void setup_hero_alone(Game& game);
+// Brask wears the hermit's cloak from stage 3 of his story on; the hero's model follows.
+bool wears_cloak(int32_t hero, int32_t main_sost);
+const char* hero_model_path(int32_t hero, int32_t main_sost);
+// The texture entry of the cloak's model (the plain heroes' entries are loaded at start-up).
+inline constexpr int k_cloak_texture = 4;
 
 // A whole pass of a scene with nothing of its own: the hit test, leaving, clicks, the hero.
 void run_simple_scene(Game& game, const SimpleScene& scene);

@@ -63,7 +63,8 @@ TEST(DemoModels, EveryModelHasThePartsAndFramesItsSetUpNames) {
           Case{"models/tovi_choice.ani", 16, 501}, Case{"models/brask_choice.ani", 16, 501},
           Case{"models/kub_tovi.ani", 1, 198}, Case{"models/boar.ani", 11, 292},
           Case{"models/fly.ani", 3, 8}, Case{"models/shade.ani", 1, 1},
-          Case{"models/hermit.ani", 15, 747}, Case{"models/boar_tame.ani", 11, 417}}) {
+          Case{"models/hermit.ani", 15, 747}, Case{"models/boar_tame.ani", 11, 417},
+          Case{"models/brask_cloak.ani", 15, 2029}}) {
         SCOPED_TRACE(c.path);
         const Model m = load(c.path);
         ASSERT_EQ(m.parts.size(), c.parts);
@@ -132,8 +133,9 @@ TEST(DemoModels, SurfacesFaceOutwards) {
     // Culling clockwise faces keeps what faces the viewer only if every triangle's
     // (b - a) x (c - a) points out of its solid: then each closed piece of a part (a limb, a
     // head, a box) encloses a positive signed volume.
-    for (const char* path : {"models/tovi.ani", "models/brask.ani", "models/tovi_choice.ani",
-                             "models/boar.ani", "models/kub_tovi.ani", "models/fly.ani"}) {
+    for (const char* path :
+         {"models/tovi.ani", "models/brask.ani", "models/tovi_choice.ani", "models/boar.ani",
+          "models/kub_tovi.ani", "models/fly.ani", "models/brask_cloak.ani"}) {
         const Model m = load(path);
         for (size_t pi = 0; pi < m.parts.size(); ++pi) {
             const ModelPart& part = m.parts[pi];

@@ -41,11 +41,18 @@ struct PlaceCase {
 };
 
 constexpr PlaceCase k_places[] = {
-    {1, 0, 0, 86, 0}, {1, 1, 0, 3, 0},  {1, 2, 2, 3, 0},  {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
-    {3, 2, 0, 19, 0}, {4, 0, 0, 3, 0},  {4, 0, 0, 5, 0},  {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
-    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0},  {5, 1, 0, 31, 0}, {6, 0, 0, 4, 0},  {6, 1, 0, 12, 0},
-    {12, 0, 0, 6, 0}, {19, 0, 1, 3, 0}, {19, 1, 2, 3, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {1, 0, 0, 86, 0},  {1, 1, 0, 3, 0},  {1, 2, 2, 3, 0},   {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
+    {3, 2, 0, 19, 0},  {4, 0, 0, 3, 0},  {4, 0, 0, 5, 0},   {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
+    {4, 3, 2, 3, 0},   {5, 0, 0, 4, 0},  {5, 1, 0, 31, 0},  {6, 0, 0, 4, 0},  {6, 1, 0, 12, 0},
+    {12, 0, 0, 6, 0},  {19, 0, 1, 3, 0}, {19, 1, 2, 3, 0},  {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {31, 0, 0, 86, 0}, {31, 1, 0, 5, 0}, {31, 1, 0, 24, 0},
 };
+
+// Brask's camp is his: its things answer clicks only for him; the ford's stones, which lead there,
+// are his way too (Tovi is only told they are too deep).
+int hero_of(int scene) {
+    return scene == 31 || scene == 5 ? 1 : 0;
+}
 
 // Scene 19 shows no hero: its exit is taken at once on the click, without a walk.
 constexpr int k_closeup_scene = 19;
@@ -54,8 +61,6 @@ constexpr int k_closeup_scene = 19;
 // lets him out only once the old man has his bottle and the door stands open, and the old man
 // is walked to with the bottle in hand.
 void prepare_click(Game& game, int scene, int object) {
-    // The stones of the ford are Brask's way to his camp; Tovi is only told they are too deep.
-    if (scene == 5) game.story.hero = 1;
     if (scene != 1) return;
     StoryState& s = game.story;
     s.fase[1] = object == 6 ? 7 : object >= 0 ? 6 : 10;
@@ -81,7 +86,7 @@ protected:
         const std::filesystem::path dir = make_demo_folder();
         ASSERT_FALSE(dir.empty());
         std::filesystem::current_path(dir);
-        game = start_demo_game(DemoGameOptions{}, GetParam(), 0);
+        game = start_demo_game(DemoGameOptions{}, GetParam(), hero_of(GetParam()));
         ASSERT_NE(game, nullptr);
     }
     void TearDown() override {
@@ -224,6 +229,6 @@ TEST_P(SceneFacts, AgreeWithTheSceneCode) {
     entry_places_agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 12, 19, 86));
+INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 12, 19, 31, 86));
 
 } // namespace

@@ -22,6 +22,9 @@ const UvRect k_cap = UvRect::pixels(0, 192, 64, 256);
 const UvRect k_beard = UvRect::pixels(64, 192, 128, 256);
 const UvRect k_neck = UvRect::pixels(128, 192, 160, 224);
 const UvRect k_nose = UvRect::pixels(160, 192, 176, 208);
+// A cloak's hood takes the cap's place (no hero wears both); its mantle has a corner of its own.
+const UvRect k_hood = k_cap;
+const UvRect k_mantle = UvRect::pixels(176, 192, 256, 256);
 
 MeshBuilder bone_mesh(const HeroLook& look, int bone) {
     const BodyShape& b = look.body;
@@ -45,6 +48,15 @@ MeshBuilder bone_mesh(const HeroLook& look, int bone) {
                 {0.15, 1.42 * g, 0.95 * g},
                 {0.5, 1.36 * g, 0.92 * g}},
                12, k_torso);
+        if (look.cloak)
+            // The mantle hangs from the shoulders to the knees, wide enough to fall over the
+            // arms; being part of the torso it sways with the body, not with the legs.
+            m.tube({{-t + 0.1, sw * 0.8, 0.9 * g, 0, 0.1},
+                    {-t + 0.9, sw * 1.08, 1.3 * g, 0, 0.15},
+                    {-t * 0.4, sw * 1.12, 1.4 * g, 0, 0.25},
+                    {0.6, sw * 1.15, 1.55 * g, 0, 0.4},
+                    {4.6, sw * 1.2, 1.85 * g, 0, 0.7}},
+                   14, k_mantle);
         break;
     }
     case bone_head:
@@ -58,6 +70,14 @@ MeshBuilder bone_mesh(const HeroLook& look, int bone) {
                     {-2.65, 1.12, 1.2, 0, 0.0},
                     {-2.3, 1.16, 1.24, 0, -0.05}},
                    12, k_cap);
+        if (look.cloak)
+            // Set back so that the face looks out of it.
+            m.tube({{-3.45, 0.3, 0.3, 0, 0.6},
+                    {-3.2, 1.05, 1.1, 0, 0.45},
+                    {-2.2, 1.3, 1.35, 0, 0.4},
+                    {-1.0, 1.25, 1.3, 0, 0.5},
+                    {-0.2, 1.0, 1.0, 0, 0.6}},
+                   12, k_hood);
         if (look.beard)
             m.tube({{-1.45, 0.98, 0.55, 0, -0.55},
                     {-0.8, 1.02, 0.6, 0, -0.75},
@@ -156,6 +176,15 @@ HeroLook brask_look() {
     l.beard = true;
     l.girth = 1.2;
     l.seed = 202;
+    return l;
+}
+
+HeroLook brask_cloak_look() {
+    HeroLook l = brask_look();
+    l.name = "brask_cloak";
+    l.cloak = true;
+    l.cloak_colour = rgb8(58, 80, 52);
+    l.cloak_trim = rgb8(160, 128, 70);
     return l;
 }
 
@@ -279,6 +308,29 @@ Canvas cube_texture() {
     return c;
 }
 
+namespace {
+
+// The hood and the mantle: wool of the cloak's colour, darker inside the hood's rim, with a
+// trimmed hem and a clasp at the front of the mantle (the middle of its region).
+void paint_cloak(Canvas& c, const HeroLook& l) {
+    const uint32_t s = l.seed + 50;
+    c.fill(0, 192, 64, 256, l.cloak_colour, 0.05, 0.2, s);
+    c.weave(0, 192, 64, 256, 2, 0.08);
+    c.shade(0, 192, 64, 256, 0.8, 1.0);
+    c.fill(176, 192, 256, 256, l.cloak_colour, 0.05, 0.2, s + 1);
+    c.weave(176, 192, 256, 256, 2, 0.08);
+    for (int k = 0; k < 8; ++k) {
+        const double x = 180 + k * 10;
+        c.line(x, 200, x + 1, 252, 1.5, l.cloak_colour * 0.8, 0.5); // folds
+    }
+    c.shade(176, 192, 256, 256, 1.05, 0.85);
+    c.fill(176, 250, 256, 256, l.cloak_trim, 0.05, 0, s + 2);
+    c.fill(176, 192, 256, 195, l.cloak_trim, 0.05, 0, s + 3);
+    c.ellipse(216, 199, 3, 3, rgb8(210, 180, 90), 0.8);
+}
+
+} // namespace
+
 Canvas hero_texture(const HeroLook& l) {
     Canvas c(256, 256, rgb8(128, 128, 128));
     const uint32_t s = l.seed;
@@ -372,5 +424,6 @@ Canvas hero_texture(const HeroLook& l) {
     c.fill(32, 160, 96, 192, l.boots, 0.05, 0.15, s + 29);
     c.shade(32, 160, 96, 192, 1.1, 0.75);
     paint_cube_face(c, 96, 160, 32);
+    if (l.cloak) paint_cloak(c, l);
     return c;
 }

@@ -20,12 +20,16 @@ struct HeroLook {
     V3d skin, hair, tunic, tunic_trim, trousers, boots, belt, eyes;
     bool cap = false;   // a pointed cap
     bool beard = false; // a full beard
-    double girth = 1;   // width of torso and limbs
+    bool cloak = false; // a hooded mantle from the shoulders to the knees
+    V3d cloak_colour, cloak_trim;
+    double girth = 1; // width of torso and limbs
     uint32_t seed = 1;
 };
 
 HeroLook tovi_look();
 HeroLook brask_look();
+// Brask in the hermit's cloak: his own build and face under a hooded green mantle.
+HeroLook brask_cloak_look();
 // Tovi's room: the visitor of its first sequences, and the old man with his white beard.
 HeroLook visitor_look();
 HeroLook old_man_look();

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/files.h"
+#include "tools/demo/closeup_pictures.h"
 #include "tools/demo/films.h"
 #include "tools/demo/interface_pictures.h"
 #include "tools/demo/menu_pictures.h"
@@ -64,6 +65,7 @@ bool generate_demo(const DemoOptions& options, DemoOutput& out, std::string& err
         make_menu_pictures(out, options.font);
         make_puzzle_tiles(out);
         make_story_pictures(out, options.font);
+        make_closeup_pictures(out, options.font);
     }
     if (options.models) {
         report(options, "the characters");

@@ -32,6 +32,7 @@ const std::vector<ModelRecipe>& recipes() {
     static const std::vector<ModelRecipe> list = {
         {"models/tovi.ani", [] { return hero(tovi_look(), tovi_animation()); }},
         {"models/brask.ani", [] { return hero(brask_look(), brask_animation()); }},
+        {"models/brask_cloak.ani", [] { return hero(brask_cloak_look(), brask_animation()); }},
         {"models/tovi_choice.ani", [] { return choice_hero(tovi_look(), k_choice_turn_tovi); }},
         {"models/brask_choice.ani", [] { return choice_hero(brask_look(), k_choice_turn_brask); }},
         {"models/kub_tovi.ani", [] { return cube_model(k_cube_rests + 1, cube_flight); }},
@@ -67,6 +68,7 @@ void make_models(DemoOutput& out) {
 void make_model_textures(DemoOutput& out) {
     add_model_texture(out, "tovi", hero_texture(tovi_look()));
     add_model_texture(out, "brask", hero_texture(brask_look()));
+    add_model_texture(out, "brask_cloak", hero_texture(brask_cloak_look()));
     add_model_texture(out, "kub", cube_texture());
     add_model_texture(out, "boar", boar_texture());
     add_model_texture(out, "visitor", hero_texture(visitor_look()));

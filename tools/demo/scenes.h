@@ -12,6 +12,7 @@ extern const SceneRecipe k_recipe_005;
 extern const SceneRecipe k_recipe_006;
 extern const SceneRecipe k_recipe_012;
 extern const SceneRecipe k_recipe_019;
+extern const SceneRecipe k_recipe_031;
 extern const SceneRecipe k_recipe_086;
 
 // Every scene of the demo, in scene-number order.

@@ -348,4 +348,12 @@ void make_sounds(DemoOutput& out) {
     add("sound/scn012/wind.wav", wind_leaves(5.5, 64));
     // The hermit's tame boar grunting by the hearth.
     add("sound/scn019/boar.wav", grunt(70, 0.5, 71));
+
+    // Brask's camp: steps on moss and needles, the campfire's crackle, the hatchet pulled from
+    // the block, the gate of branches swinging open.
+    add("sound/scn031/step1.wav", footstep(76, 1100, 0.7, 0.7, 3101));
+    add("sound/scn031/step2.wav", footstep(82, 1300, 0.7, 0.7, 3102));
+    add("sound/scn031/fire.wav", fire_loop(4.0, 3103));
+    add("sound/scn031/hatchet.wav", click(1500, 0.08, 3104));
+    add("sound/scn031/gate.wav", door_creak(3105));
 }

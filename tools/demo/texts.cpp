@@ -30,13 +30,14 @@ const Line k_zones[] = {
     {6, "La vieille chapelle", "The old chapel"},
     {12, "La pierre aux images", "The picture stone"},
     {19, "Chez l'ermite", "The hermit's hearth"},
+    {31, "Le camp de Brask", "Brask's camp"},
     {86, "Le choix du héros", "The choice of the hero"},
 };
 
 // Tool names, numbered by object.
 const Line k_tools[] = {
-    {0, "Bouteille", "Bottle"}, {5, "Hache", "Axe"},          {39, "Cruche d'eau", "Jug of water"},
-    {40, "Cruche", "Jug"},      {43, "Bois sec", "Firewood"},
+    {0, "Bouteille", "Bottle"}, {5, "Hache", "Axe"},         {39, "Cruche d'eau", "Jug of water"},
+    {40, "Cruche", "Jug"},      {42, "Hachette", "Hatchet"}, {43, "Bois sec", "Firewood"},
 };
 
 // Refusal and comment lines: what a hero says about a look zone (the zone's text number).
@@ -94,6 +95,22 @@ const Line k_tovi_dialogue[] = {
 const Line k_brask_dialogue[] = {
     {0, "Allons-y. Je n'ai pas toute la journée.", "Let's go. I haven't got all day."},
     {1, "Encore une forêt. J'adore les forêts.", "Another forest. I love forests."},
+};
+
+// Brask in his camp (scene 31): waking, the letter, the hatchet, the camp's things, the gate.
+const Line k_brask_camp_lines[] = {
+    {310, "Déjà le soir ? Ce feu m'a endormi.", "Evening already? This fire sent me to sleep."},
+    {311, "Une lettre de l'ermite. Il veut me voir, de l'autre côté du gué.",
+     "A letter from the hermit. He wants to see me, across the ford."},
+    {312, "Ma hachette. Elle pourra servir.", "My hatchet. It may come in handy."},
+    {313, "Le feu tient bon. Il ne faut pas le laisser seul trop longtemps.",
+     "The fire is holding. It shouldn't be left alone too long."},
+    {314, "Mon abri. Pas un palais, mais il garde la pluie dehors.",
+     "My shelter. No palace, but it keeps the rain out."},
+    {315, "Le billot. Il a fendu plus de bois que moi.",
+     "The chopping block. It has split more wood than I have."},
+    {316, "La lettre de l'ermite. Je l'ai déjà lue.", "The hermit's letter. I've read it already."},
+    {317, "En route.", "Off we go."},
 };
 
 // The lines of the picture stone (scene 12): the hero before the puzzle, after it, and on coming
@@ -176,8 +193,8 @@ std::vector<std::span<const Line>> dialogue_of(int hero) {
     if (hero == 0)
         return {k_tovi_dialogue, k_tovi_stone_lines, k_tovi_greeting,
                 k_hermit_lines,  k_hermit_requests,  k_tovi_woods_lines};
-    return {k_brask_dialogue, k_brask_stone_lines, k_brask_greeting,
-            k_hermit_lines,   k_hermit_requests,   k_brask_woods_lines};
+    return {k_brask_dialogue,  k_brask_stone_lines, k_brask_greeting,  k_hermit_lines,
+            k_hermit_requests, k_brask_woods_lines, k_brask_camp_lines};
 }
 
 // Run a program with arguments (no shell) and collect what it writes on its standard output.
