@@ -13,11 +13,12 @@
 #include "scenes/scene_list.h"
 #include "scenes/scene_logic.h"
 #include "scenes/simple_scene.h"
+#include "scenes/story_tools.h"
 
 namespace {
 
 constexpr int k_hero = 0;
-constexpr int k_hatchet = 42;
+constexpr int k_hatchet = story::k_hatchet;
 constexpr int k_letter = 7, k_fire_spot = 8, k_lean_to = 9, k_block = 10;
 constexpr int k_gate = 0;          // the strip
 constexpr int32_t k_gate_open = 0; // its end signal
@@ -177,7 +178,7 @@ void step_take(Game& game) {
     if (s.EXE == exe_take_hatchet && l.timed_counter == k_take_frame) {
         take_object(game, k_hatchet, 1);
         play_sound(game.sound, k_hatchet_slot, 0, 0, 0);
-        if (s.MainSost == 0) s.MainSost = 1;
+        story::reach_stage(s, story::k_brask_has_the_hatchet);
         say_line(game, 312);
     }
     if (ended && s.EXE == exe_take_hatchet) s.EXE = 0;
@@ -317,7 +318,7 @@ void run_logic(Game& game) {
 } // namespace
 
 int32_t scene_031::exit_target(int32_t main_sost) {
-    return main_sost < 3 ? 5 : 24;
+    return main_sost < story::k_brask_wears_the_cloak ? 5 : 24;
 }
 
 const SceneBranches k_scene_031 = {load_assets, setup_hero_alone, run_logic};

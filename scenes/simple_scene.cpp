@@ -35,7 +35,7 @@ void load_simple_scene_assets(Game& game, const SimpleScene& scene) {
 }
 
 bool wears_cloak(int32_t hero, int32_t main_sost) {
-    return hero == 1 && main_sost >= 3;
+    return hero == 1 && main_sost >= story::k_brask_wears_the_cloak;
 }
 
 const char* hero_model_path(int32_t hero, int32_t main_sost) {

@@ -16,8 +16,8 @@
 #include "tools/demo/puzzle_pictures.h"
 #include "tools/demo/scenes.h"
 #include "tools/demo/sounds.h"
-#include "tools/demo/story_pictures.h"
 #include "tools/demo/texts.h"
+#include "tools/demo/tool_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +64,7 @@ bool generate_demo(const DemoOptions& options, DemoOutput& out, std::string& err
         make_interface_pictures(out);
         make_menu_pictures(out, options.font);
         make_puzzle_tiles(out);
-        make_story_pictures(out, options.font);
+        make_crafted_tool_pictures(out);
         make_closeup_pictures(out, options.font);
     }
     if (options.models) {

@@ -1,9 +1,8 @@
-#include "tools/demo/story_pictures.h"
+#include "tools/demo/tool_pictures.h"
 
 #include <cmath>
 
 #include "resources/bmp.h"
-#include "tools/demo/film_art.h"
 #include "tools/demo/painter.h"
 
 namespace {
@@ -61,45 +60,9 @@ std::vector<uint8_t> tool_picture(ToolPainter paint) {
     return encode_bmp24(p);
 }
 
-// The hermit's map of the old road: parchment, the wood, the hut, the brook and the road out.
-std::vector<uint8_t> map_picture(const std::string& font) {
-    constexpr int w = 400, h = 300;
-    Canvas c(w, h, rgb8(214, 190, 140));
-    c.fill(0, 0, w, h, rgb8(214, 190, 140), 0.03, 0.08, 1901);
-    c.shade(0, 0, w, h, 0.92, 1.05);
-    const V3d ink = rgb8(70, 44, 26), tree = rgb8(70, 96, 48), water = rgb8(60, 104, 150);
-    for (int k = 0; k < 40; ++k) {
-        const double x = 30 + std::fmod(k * 97.0, 250.0), y = 40 + std::fmod(k * 53.0, 190.0);
-        c.ellipse(x, y, 9, 9, tree, 1.5, 0.8);
-        c.line(x, y + 6, x, y + 13, 2, ink, 0.8);
-    }
-    // The brook, the hut, and the road from the hut's door out of the wood to the right.
-    for (int k = 0; k < 12; ++k)
-        c.line(40 + k * 14, 250 - k * 10 + 6 * std::sin(k), 54 + k * 14,
-               240 - k * 10 + 6 * std::sin(k + 1), 4, water);
-    c.fill(150, 120, 186, 146, rgb8(150, 100, 60));
-    c.line(146, 122, 168, 104, 4, ink);
-    c.line(168, 104, 190, 122, 4, ink);
-    for (int k = 0; k < 10; ++k) {
-        const double x = 186 + k * 19;
-        c.line(x, 140 - k * 4, x + 12, 140 - (k + 0.6) * 4, 3, ink);
-    }
-    c.line(372, 96, 384, 104, 3, rgb8(160, 30, 24));
-    c.line(372, 104, 384, 96, 3, rgb8(160, 30, 24));
-    RgbPicture p = c.picture();
-    const TextMask title = text_mask(font, 26, "La vieille route");
-    if (title.width > 0) draw_mask_centred(p, title, w / 2, 12, ink, 0.9);
-    // A border of ink.
-    for (int x = 0; x < w; ++x)
-        for (int y : {2, 3, h - 4, h - 3})
-            for (int ch = 0; ch < 3; ++ch) p.rgb[(size_t(y) * w + x) * 3 + ch] = 70;
-    return encode_bmp24(p);
-}
-
 } // namespace
 
-void make_story_pictures(DemoOutput& out, const std::string& font) {
+void make_crafted_tool_pictures(DemoOutput& out) {
     out.add("gfx/tools/tool039.bmp", tool_picture(jug_of_water));
     out.add("gfx/tools/tool043.bmp", tool_picture(firewood));
-    out.add("gfx/scr_019/map.bmp", map_picture(font));
 }
