@@ -348,4 +348,9 @@ void make_sounds(DemoOutput& out) {
     add("sound/scn012/wind.wav", wind_leaves(5.5, 64));
     // The hermit's tame boar grunting by the hearth.
     add("sound/scn019/boar.wav", grunt(70, 0.5, 71));
+    // The old road (24) and its end (84): a dirt road, the evening wind over open fields.
+    add("sound/scn024/step1.wav", footstep(90, 1100, 0.9, 0.9, 81));
+    add("sound/scn024/step2.wav", footstep(94, 1250, 0.9, 0.9, 82));
+    add("sound/scn024/wind.wav", wind_leaves(6.5, 83));
+    add("sound/scn084/wind.wav", wind_leaves(7.0, 84));
 }
