@@ -29,9 +29,9 @@ constexpr SimpleScene k_tovi_road = old_road(k_tovi_exits);
 constexpr SimpleScene k_brask_road = old_road(k_brask_exits);
 
 // Coming out of the wood at the lower left, or back down the road from its end.
-constexpr Vec3 k_from_the_wood{0, 0, 0};
+constexpr Vec3 k_from_the_wood{12.98623f, 11.82305f, -17.92547f};
 constexpr float k_from_the_wood_heading = 1.0f;
-constexpr Vec3 k_from_the_end{0, 0, 0};
+constexpr Vec3 k_from_the_end{67.26710f, 11.80251f, 18.53290f};
 constexpr float k_from_the_end_heading = 3.9f;
 
 const SimpleScene& road_of(const Game& game) {

@@ -19,7 +19,7 @@ constexpr int k_hero = 0;
 constexpr int k_last_line = 840;
 
 // Where the hero comes up the road, and where it ends: he stops there facing the camera.
-constexpr Vec3 k_from_the_road{0, 0, 0};
+constexpr Vec3 k_from_the_road{11.22330f, 9.78138f, -22.11702f};
 constexpr float k_from_the_road_heading = 0.8f;
 constexpr int32_t k_end_x = 330, k_end_y = 320;
 constexpr float k_facing_the_camera = 6.1f;

@@ -22,6 +22,9 @@ constexpr double k_floor_y = 12.0;
 constexpr int k_wood_walk_x = 80, k_wood_walk_y = 430;
 constexpr int k_middle_x = 300, k_middle_y = 340;
 constexpr int k_road_on_walk_x = 470, k_road_on_walk_y = 250;
+// The waymark stone at the road's right, and the haystacks in the field at the right.
+constexpr int k_stone_x = 372, k_stone_y = 332;
+constexpr int k_haystacks[][2] = {{560, 300}, {600, 268}, {530, 250}};
 
 double ground(double x, double z) {
     return k_floor_y + 0.35 * fbm2(x / 14, z / 14, 3, 2401) -
@@ -46,13 +49,14 @@ struct Road {
 };
 
 void describe(DemoScene& s) {
-    s.description.eye = file_point({18, -6, -72});
-    s.description.target = file_point({40, k_floor_y - 2, 10});
+    // High enough to look down the road and still see the sky over the fields.
+    s.description.eye = file_point({10, k_floor_y - 30, -80});
+    s.description.target = file_point({50, k_floor_y, 34});
     s.description.angle = 60;
     s.description.factor = 1;
     s.description.scale = 1;
     s.description.ambient = {86, 76, 82};
-    const V3d sun = normalized(V3d{0.55, -0.3, 0.6});
+    const V3d sun = normalized(V3d{-0.75, -0.4, 0.15});
     s.description.point_lights.push_back(
         {file_point(V3d{40, k_floor_y, 0} + sun * 1000), 0.0009f, 240, 190, 150});
     s.walk.clearance = 2.0;
@@ -105,9 +109,9 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
 
     SceneMaterial stubble;
     stubble.kind = MaterialKind::grass;
-    stubble.colour = srgb(150, 128, 62);
-    stubble.colour2 = srgb(96, 108, 46);
-    stubble.bump = 0.4;
+    stubble.colour = srgb(150, 140, 84);
+    stubble.colour2 = srgb(104, 116, 60);
+    stubble.bump = 0.25;
     stubble.seed = 2411;
     SceneMaterial dirt;
     dirt.kind = MaterialKind::dirt;
@@ -136,23 +140,27 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
         -600, 130, 800, 900, 6.0, ground, ground_m, k_floor, nullptr,
         [&](double x, double z) -> uint16_t { return road.distance(x, z) < 5 ? tag_road_on : 0; });
 
-    // The wood: everything to the left of the road near the picture's left edge, thinning out.
+    // The wood the road leaves: trees along the picture's left edge and beyond the road's first
+    // stretch, thinning out into the fields.
     SeqRandom rnd(2424);
-    for (int k = 0; k < 60; ++k) {
-        const double x = rnd.range(-140, 90), z = rnd.range(-80, 130);
-        const V3d q{x, 0, z};
+    for (int k = 0; k < 70; ++k) {
+        const double x = rnd.range(-140, 120), z = rnd.range(-90, 130);
         const double side = (x - middle.x) * right.x + (z - middle.z) * right.z;
-        if (road.distance(x, z) < 6 || side > -4) continue;
-        if (side > -30 && rnd.uniform() < 0.5) continue; // the wood's ragged edge
-        if (rnd.uniform() < 0.6)
-            sapling(b, p, on_ground(q.x, q.z), rnd.range(18, 28), rnd.range(6, 10),
+        const double ahead = (x - middle.x) * along.x + (z - middle.z) * along.z;
+        if (road.distance(x, z) < 6) continue;
+        // Left of the road before the middle, and the near corner at the left of the entry.
+        const bool wood_side = side < -4 && ahead < 10 - 0.6 * side;
+        const bool corner = ahead < -30 && x < wood.x - 6;
+        if (!wood_side && !corner) continue;
+        if (rnd.uniform() < 0.55)
+            sapling(b, p, on_ground(x, z), rnd.range(18, 28), rnd.range(6, 10),
                     24100 + uint32_t(k));
         else
-            bush(b, p, on_ground(q.x, q.z), rnd.range(3, 6), 24200 + uint32_t(k));
+            bush(b, p, on_ground(x, z), rnd.range(3, 6), 24200 + uint32_t(k));
     }
-    // Hedges and lone trees out in the fields, far off.
-    for (int k = 0; k < 14; ++k) {
-        const double x = rnd.range(-200, 400), z = rnd.range(180, 520);
+    // Lone trees out in the fields, far off.
+    for (int k = 0; k < 10; ++k) {
+        const double x = rnd.range(-100, 400), z = rnd.range(200, 520);
         if (road.distance(x, z) < 10) continue;
         tree(b, p, on_ground(x, z), rnd.range(20, 30), 1.2, rnd.range(7, 11), 24300 + uint32_t(k));
     }
@@ -165,8 +173,8 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     granite.scale = 0.8;
     granite.seed = 2414;
     const uint16_t granite_m = b.material(granite);
-    const V3d stone_base =
-        on_ground(middle.x + right.x * 6 + along.x * 4, middle.z + right.z * 6 + along.z * 4);
+    const V3d stone_at = view.on_level(k_stone_x, k_stone_y, k_floor_y);
+    const V3d stone_base = on_ground(stone_at.x, stone_at.z);
     const V3d stone_half{0.9, 2.2, 0.6};
     b.tag = tag_stone;
     b.box(stone_base + V3d{0, -stone_half.y + 0.2, 0}, stone_half, std::atan2(along.x, along.z),
@@ -184,10 +192,10 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     const uint16_t straw_m = b.material(straw);
     std::vector<std::pair<V3d, V3d>> stacks;
     b.tag = tag_hay;
-    for (int k = 0; k < 3; ++k) {
-        const V3d at = road_on + right * (22 + 7 * k) - along * (18 - 9 * k);
+    for (size_t k = 0; k < std::size(k_haystacks); ++k) {
+        const V3d at = view.on_level(k_haystacks[k][0], k_haystacks[k][1], k_floor_y);
         const V3d base = on_ground(at.x, at.z);
-        const double r = 2.6 - 0.3 * k, h = 4.2 - 0.4 * k;
+        const double r = 2.8 - 0.3 * double(k), h = 4.6 - 0.4 * double(k);
         b.cone(base + V3d{0, 0.3, 0}, base - V3d{0, h, 0}, r, 0.3, straw_m);
         stacks.push_back({base - V3d{0, h / 2, 0}, {r, h / 2, r}});
     }
@@ -206,14 +214,14 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     };
 
     SunLight sun;
-    sun.to_light = normalized(V3d{0.55, -0.3, 0.6});
-    sun.colour = srgb(255, 178, 120) * 2.4;
+    sun.to_light = normalized(V3d{-0.75, -0.4, 0.15});
+    sun.colour = srgb(255, 200, 150) * 2.0;
     sun.spread = 0.04;
     b.env.suns.push_back(sun);
     b.env.sky_zenith = srgb(70, 84, 150);
     b.env.sky_horizon = srgb(250, 176, 120);
     b.env.ground = srgb(70, 60, 40);
-    b.env.sky_strength = 1.2;
+    b.env.sky_strength = 1.4;
 }
 
 } // namespace
