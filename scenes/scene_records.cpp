@@ -61,8 +61,8 @@ constexpr ZoneData k_look_zones[] = {
     {5, 0, 200, 572, 327, 7},   // the brook
     {6, 308, 180, 324, 214, 8}, // the candle
     // The old road: the waymark stone, the haystacks.
-    {24, 357, 284, 388, 340, 240},
-    {24, 516, 219, 640, 313, 241},
+    {24, 354, 273, 391, 341, 240},
+    {24, 506, 219, 633, 313, 241},
 };
 
 float random_unit(Random& random) {

@@ -41,12 +41,30 @@ struct PlaceCase {
 };
 
 constexpr PlaceCase k_places[] = {
-    {1, 0, 0, 86, 0}, {1, 1, 0, 3, 0},  {1, 2, 2, 3, 0},  {3, 0, 0, 4, 0},  {3, 1, 0, 1, 0},
-    {3, 2, 0, 19, 0}, {4, 0, 0, 3, 0},  {4, 0, 0, 5, 0},  {4, 1, 0, 3, 1},  {4, 2, 0, 6, 0},
-    {4, 3, 2, 3, 0},  {5, 0, 0, 4, 0},  {6, 0, 0, 4, 0},  {6, 1, 0, 12, 0}, {12, 0, 0, 6, 0},
-    {19, 0, 1, 3, 0}, {19, 1, 2, 3, 0}, {86, 0, 0, 1, 0}, {86, 1, 1, 1, 0},
+    {1, 0, 0, 86, 0},
+    {1, 1, 0, 3, 0},
+    {1, 2, 2, 3, 0},
+    {3, 0, 0, 4, 0},
+    {3, 1, 0, 1, 0},
+    {3, 2, 0, 19, 0},
+    {4, 0, 0, 3, 0},
+    {4, 0, 0, 5, 0},
+    {4, 1, 0, 3, 1},
+    {4, 2, 0, 6, 0},
+    {4, 3, 2, 3, 0},
+    {5, 0, 0, 4, 0},
+    {6, 0, 0, 4, 0},
+    {6, 1, 0, 12, 0},
+    {12, 0, 0, 6, 0},
+    {19, 0, 1, 3, 0},
+    {19, 1, 2, 3, 0},
+    {86, 0, 0, 1, 0},
+    {86, 1, 1, 1, 0},
     // The old road: out of either hero's wood, or back from the road's end; the road's end.
-    {24, 0, 0, 1, 0}, {24, 0, 0, 31, 0}, {24, 1, 0, 84, 0}, {84, 0, 0, 24, 0},
+    {24, 0, 0, 1, 0},
+    {24, 0, 0, 31, 0},
+    {24, 1, 0, 84, 0},
+    {84, 0, 0, 24, 0},
 };
 
 // Scene 19 shows no hero: its exit is taken at once on the click, without a walk.
@@ -224,6 +242,7 @@ TEST_P(SceneFacts, AgreeWithTheSceneCode) {
     entry_places_agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts, ::testing::Values(1, 3, 4, 5, 6, 12, 19, 24, 84, 86));
+INSTANTIATE_TEST_SUITE_P(DemoScenes, SceneFacts,
+                         ::testing::Values(1, 3, 4, 5, 6, 12, 19, 24, 84, 86));
 
 } // namespace

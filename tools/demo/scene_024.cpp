@@ -56,7 +56,7 @@ void describe(DemoScene& s) {
     s.description.factor = 1;
     s.description.scale = 1;
     s.description.ambient = {86, 76, 82};
-    const V3d sun = normalized(V3d{-0.75, -0.4, 0.15});
+    const V3d sun = normalized(V3d{-0.6, -0.7, 0.1});
     s.description.point_lights.push_back(
         {file_point(V3d{40, k_floor_y, 0} + sun * 1000), 0.0009f, 240, 190, 150});
     s.walk.clearance = 2.0;
@@ -175,11 +175,11 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     const uint16_t granite_m = b.material(granite);
     const V3d stone_at = view.on_level(k_stone_x, k_stone_y, k_floor_y);
     const V3d stone_base = on_ground(stone_at.x, stone_at.z);
-    const V3d stone_half{0.9, 2.2, 0.6};
+    const V3d stone_half{1.1, 2.8, 0.7};
     b.tag = tag_stone;
     b.box(stone_base + V3d{0, -stone_half.y + 0.2, 0}, stone_half, std::atan2(along.x, along.z),
           granite_m);
-    b.sphere(stone_base + V3d{0, -2 * stone_half.y + 0.3, 0}, 0.9, granite_m);
+    b.sphere(stone_base + V3d{0, -2 * stone_half.y + 0.4, 0}, 1.1, granite_m);
     b.tag = 0;
 
     // Haystacks in the stubble at the right.
@@ -202,7 +202,7 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     b.tag = 0;
 
     scene.looks[0] =
-        look_over(view, {{stone_base + V3d{0, -2.3, 0}, {1.0, 2.4, 0.9}}}, 240, tag_stone);
+        look_over(view, {{stone_base + V3d{0, -2.9, 0}, {1.2, 3.0, 1.1}}}, 240, tag_stone);
     scene.looks[1] = look_over(view, stacks, 241, tag_hay);
     scene.places[0].position =
         on_ground(wood.x + along.x * 3, wood.z + along.z * 3) - V3d{0, 0.2, 0};
@@ -214,12 +214,12 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     };
 
     SunLight sun;
-    sun.to_light = normalized(V3d{-0.75, -0.4, 0.15});
+    sun.to_light = normalized(V3d{-0.6, -0.7, 0.1});
     sun.colour = srgb(255, 200, 150) * 2.0;
     sun.spread = 0.04;
     b.env.suns.push_back(sun);
     b.env.sky_zenith = srgb(70, 84, 150);
-    b.env.sky_horizon = srgb(250, 176, 120);
+    b.env.sky_horizon = srgb(226, 146, 108);
     b.env.ground = srgb(70, 60, 40);
     b.env.sky_strength = 1.4;
 }

@@ -87,8 +87,8 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     // The far side of the valley, hazy blue-green in the evening air.
     SceneMaterial haze;
     haze.kind = MaterialKind::grass;
-    haze.colour = srgb(120, 140, 150);
-    haze.colour2 = srgb(136, 146, 136);
+    haze.colour = srgb(84, 112, 124);
+    haze.colour2 = srgb(100, 118, 108);
     haze.bump = 0.1;
     haze.seed = 8414;
     b.terrain(-600, 140, 800, 900, 6.0, ground, b.material(haze), k_floor);
@@ -122,7 +122,7 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     sun.spread = 0.04;
     b.env.suns.push_back(sun);
     b.env.sky_zenith = srgb(64, 76, 146);
-    b.env.sky_horizon = srgb(252, 168, 110);
+    b.env.sky_horizon = srgb(226, 146, 108);
     b.env.ground = srgb(70, 60, 40);
     b.env.sky_strength = 1.4;
 }
