@@ -67,7 +67,8 @@ TEST_F(Ending, TovisEndingStartsBrasksStoryOnBothPaths) {
 }
 
 // The second story's end, from a save made while Brask speaks his last line, turned into a
-// save of the second story the way a tester makes one.
+// save of the second story the way a tester makes one; loaded again from the menu, the game
+// reaches its ending once more and the menu opens again.
 TEST_F(Ending, TheSecondStorysEndingClosesOnTheMenuAfterALoadMidWay) {
     for (const char* device : {"", " --device none"}) {
         const std::string options = std::string("--start-scene 24 --hero 1") + device;
