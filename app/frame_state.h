@@ -18,8 +18,8 @@ struct FrameState {
     int32_t closeup_active = 0;
     SurfacePtr closeup_picture;
     int32_t strip_signal = -1; // end signal of a strip that ran out this pass, -1 none
-    int32_t final_ending_shown =
-        0; // the menu opened once after the last story; a new game clears it
+    // The menu opened once after the last story; a new game and a load clear it.
+    int32_t final_ending_shown = 0;
     // The back buffer locked for the software path between the begin and end of drawing.
     uint8_t* locked_bits = nullptr;
     int locked_pitch = 0;

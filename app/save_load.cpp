@@ -186,6 +186,9 @@ void load_game_data(Game& game, std::span<const uint8_t> bytes) {
     story.current_scene = scene;
     story.next_scene = scene;
     game.app.menu_mode = 0;
+    // A loaded game plays on to an ending of its own, which must open the menu again: were the
+    // latch of an ending already seen kept, the game would end on no scene and no menu.
+    game.frame.final_ending_shown = 0;
     unload_scene(game);
     load_scene_background(game);
     load_scene_assets(game);

@@ -51,14 +51,18 @@ struct ZoneData {
 // The look zones of every scene, in the order the game adds them (the later of two overlapping
 // zones wins the hit test).
 constexpr ZoneData k_look_zones[] = {
-    {3, 172, 86, 190, 110, 0},                            // the nest
-    {3, 28, 125, 112, 153, 1},                            // the woodpile
-    {4, 260, 216, 352, 297, 3},                           // the stair
-    {4, 544, 207, 637, 345, 4},                           // the well
-    {4, 31, 237, 121, 291, 5},                            // the campfire
-    {4, 470, 259, 496, 309, 6},                           // the toadstools
-    {4, 137, 251, 163, 295, 6}, {5, 0, 200, 572, 327, 7}, // the brook
-    {6, 308, 180, 324, 214, 8},                           // the candle
+    {3, 172, 86, 190, 110, 0},  // the nest
+    {3, 28, 125, 112, 153, 1},  // the woodpile
+    {4, 260, 216, 352, 297, 3}, // the stair
+    {4, 544, 207, 637, 345, 4}, // the well
+    {4, 31, 237, 121, 291, 5},  // the campfire
+    {4, 470, 259, 496, 309, 6}, // the toadstools
+    {4, 137, 251, 163, 295, 6},
+    {5, 0, 200, 572, 327, 7},   // the brook
+    {6, 308, 180, 324, 214, 8}, // the candle
+    // The old road: the waymark stone, the haystacks.
+    {24, 354, 273, 391, 341, 240},
+    {24, 506, 219, 633, 313, 241},
 };
 
 float random_unit(Random& random) {

@@ -17,7 +17,9 @@ const std::array<SceneBranches, k_scene_count> k_scenes = [] {
     t[6] = k_scene_006;
     t[12] = k_scene_012;
     t[19] = k_scene_019;
-    t[31] = k_scene_031;
+    t[24] = k_scene_024; // the old road
+    t[31] = k_scene_031; // Brask's camp
+    t[84] = k_scene_084; // the endings
     t[86] = k_scene_086;
     return t;
 }();

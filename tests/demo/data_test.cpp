@@ -101,13 +101,17 @@ TEST(DemoData, SoundsAndTablesAreFoundThroughTheArchives) {
     for (int language : {0, 1}) {
         std::vector<char16_t> units;
         ASSERT_TRUE(read_text_table(zone_table_path(language), units));
-        for (int zone : {3, 4, 5, 6, 86}) EXPECT_TRUE(find_table_line(units, zone)) << zone;
+        for (int zone : {3, 4, 5, 6, 24, 84, 86}) EXPECT_TRUE(find_table_line(units, zone)) << zone;
         ASSERT_TRUE(read_text_table(tool_table_path(language), units));
         for (int tool : {5, 40})
             EXPECT_TRUE(find_table_line(units, tool, k_tool_table_line_limit)) << tool;
         for (int hero : {0, 1}) {
             ASSERT_TRUE(read_text_table(refusal_table_path(hero, language), units));
             for (int line = 0; line <= 8; ++line) EXPECT_TRUE(find_table_line(units, line)) << line;
+            // The old road's look zones, and the last line at the road's end.
+            for (int line : {240, 241}) EXPECT_TRUE(find_table_line(units, line)) << line;
+            ASSERT_TRUE(read_text_table(dialogue_table_path(hero, language), units));
+            EXPECT_TRUE(find_table_line(units, 840)) << "hero " << hero;
         }
     }
     std::vector<char16_t> units;

@@ -308,6 +308,126 @@ Film ending(const Context& c) {
     return f;
 }
 
+// A four-sided shape, filled row by row between its left and right edges.
+void fill_trapezoid(Canvas& canvas, double top, double bottom, double top_left, double top_right,
+                    double bottom_left, double bottom_right, const V3d& colour) {
+    for (int y = int(top); y < int(bottom); ++y) {
+        const double t = (y - top) / std::max(1.0, bottom - top);
+        canvas.fill(int(std::lround(top_left + (bottom_left - top_left) * t)), y,
+                    int(std::lround(top_right + (bottom_right - top_right) * t)), y + 1, colour);
+    }
+}
+
+// A line of lettering with a dark shadow under it.
+void caption(RgbPicture& p, const TextMask& words, int y, double alpha) {
+    draw_mask_centred(p, words, 322, y + 2, {0, 0, 0}, alpha * 0.7);
+    draw_mask_centred(p, words, 320, y, k_ivory, alpha);
+}
+
+// The picture stone made whole: it glows, and its picture shows the old road leading away
+// between the fields at dusk.
+Film stone(const Context& c) {
+    const double seconds = 5.0;
+    Film f{"avis/stone.bik", seconds, k_title_rate, {}, {}};
+    const TextMask words = c.text(34, "La vieille route");
+    // The road as the stone shows it, drawn once.
+    Canvas view(640, 480, {0, 0, 0});
+    for (int y = 120; y < 250; ++y) {
+        const double t = (y - 120) / 130.0;
+        view.fill(200, y, 440, y + 1, lerp(V3d{0.25, 0.28, 0.52}, V3d{0.98, 0.66, 0.42}, t));
+    }
+    fill_trapezoid(view, 250, 360, 200, 440, 200, 440, {0.55, 0.48, 0.22});
+    fill_trapezoid(view, 250, 360, 318, 322, 250, 330, {0.45, 0.36, 0.26});
+    view.ellipse(392, 238, 8, 14, {0.25, 0.3, 0.14});
+    view.ellipse(240, 244, 12, 8, {0.2, 0.26, 0.12});
+    const RgbPicture road = view.picture();
+    f.paint = [=](int n, RgbPicture& p) {
+        const double t = seconds_of(n, k_title_rate);
+        Canvas canvas(640, 480, {0.03, 0.05, 0.04});
+        canvas.ellipse(320, 250, 190, 200, {0.36, 0.35, 0.32}, 4);
+        canvas.ellipse(320, 250, 170, 180, {0.30, 0.29, 0.27}, 6);
+        p = canvas.picture();
+        // The picture comes up out of the stone's face.
+        const double shown = smooth_step(1.0, 2.6, t);
+        for (int y = 120; y < 360; ++y)
+            for (int x = 200; x < 440; ++x) {
+                const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+                for (int k = 0; k < 3; ++k)
+                    p.rgb[i + size_t(k)] = uint8_t(std::lround(p.rgb[i + size_t(k)] * (1 - shown) +
+                                                               road.rgb[i + size_t(k)] * shown));
+            }
+        add_glow(p, 320, 240, 260, {0.9, 0.7, 0.35},
+                 0.5 * std::sin(k_pi * smooth_step(0.3, 4.2, t)));
+        caption(p, words, 410, smooth_step(2.4, 3.2, t));
+        fade(p, fade_level(t, seconds, 0.5, 0.8));
+    };
+    f.sound = [](FilmSound& s) {
+        s.drone(0, 2.5, 50, 0.25);
+        s.chime(1.0, 79, 0.2);
+        s.bell(2.4, 62, 0.3);
+    };
+    return f;
+}
+
+// The hermit's cloak, held up in the firelight: its hood, its folds and a clasp that catches
+// the light.
+Film cloak(const Context& c) {
+    const double seconds = 5.0;
+    Film f{"avis/cloak.bik", seconds, k_title_rate, {}, {}};
+    const TextMask words = c.text(34, "Le manteau de l'ermite");
+    Canvas canvas(640, 480, {0.04, 0.03, 0.02});
+    const V3d wool{0.22, 0.26, 0.16}, fold{0.14, 0.17, 0.10};
+    fill_trapezoid(canvas, 150, 390, 270, 370, 190, 450, wool);
+    for (int k = 0; k < 5; ++k) canvas.line(290 + 15 * k, 170, 220 + 50 * k, 385, 5, fold);
+    canvas.ellipse(320, 140, 58, 50, wool, 3);
+    canvas.ellipse(320, 150, 36, 34, {0.05, 0.04, 0.03}, 3);
+    canvas.ellipse(320, 196, 9, 9, {0.8, 0.62, 0.25}, 2);
+    const RgbPicture still = canvas.picture();
+    f.paint = [=](int n, RgbPicture& p) {
+        const double t = seconds_of(n, k_title_rate);
+        p = still;
+        // The fire's light flickers over it from below, and the clasp glints once.
+        add_glow(p, 320, 470, 300, {0.6, 0.32, 0.1},
+                 0.35 + 0.08 * std::sin(t * 9.1) * std::sin(t * 3.7));
+        if (t > 1.6 && t < 2.8)
+            add_glow(p, 320, 196, 30, {1, 0.9, 0.6}, 0.8 * std::sin(k_pi * (t - 1.6) / 1.2));
+        caption(p, words, 412, smooth_step(2.0, 2.8, t));
+        fade(p, fade_level(t, seconds, 0.6, 0.8));
+    };
+    f.sound = [&c](FilmSound& s) {
+        s.music(c.out, 2, 0.45, 0.6, 1.0);
+        s.chime(1.7, 84, 0.15);
+    };
+    return f;
+}
+
+// A hero's story ends: he walks up the road to its end, and a line tells where he goes.
+Film hero_ending(const Context& c, const std::string& path, const FilmHero& hero,
+                 const std::string& words_text) {
+    const double seconds = 6.0;
+    Film f{path, seconds, k_staged_rate, {}, {}};
+    const FilmStage& stage = c.stage(84);
+    const TextMask words = c.text(30, words_text);
+    std::vector<Walk> walks;
+    if (stage.ready())
+        walks.push_back(
+            {&hero, stage.floor_at(150, 420), stage.floor_at(330, 320), 0, facing_camera(stage)});
+    f.paint = [=, &stage](int n, RgbPicture& p) {
+        const double t = seconds_of(n, k_staged_rate);
+        std::vector<FilmActor> actors;
+        for (const Walk& w : walks) actors.push_back(w.at(n));
+        stage.draw(actors, p);
+        caption(p, words, 420, std::min(smooth_step(2.5, 3.3, t), smooth_step(6.0, 5.2, t)));
+        fade(p, fade_level(t, seconds, 0.8, 1.0));
+    };
+    f.sound = [=, &c, &stage](FilmSound& s) {
+        s.music(c.out, 3, 0.5, 1.0, 1.0);
+        for (const Walk& w : walks) w.steps(s, stage, 0.25);
+        s.bell(2.5, 62, 0.25);
+    };
+    return f;
+}
+
 std::vector<Film> films(const Context& c) {
     const V3d daylight{1, 1, 1}, dusk{1.0, 0.78, 0.62};
     return {
@@ -320,6 +440,10 @@ std::vector<Film> films(const Context& c) {
         story_opening(c, "avis/tostart.bik", 4, c.brask, 30, 245, 270, 330,
                       "Voici l'histoire de Brask", 6.0, dusk),
         ending(c),
+        stone(c),
+        cloak(c),
+        hero_ending(c, "avis/tovi_end.bik", c.tovi, "Tovi suivit la carte de l'ermite."),
+        hero_ending(c, "avis/brask_end.bik", c.brask, "Brask partit sous le manteau de l'ermite."),
     };
 }
 
@@ -337,7 +461,8 @@ bool encode(const Film& film, std::vector<uint8_t>& bytes, std::string& error) {
 std::vector<FilmInfo> demo_films() {
     return {{"avis/intro.bik", 6.0},    {"avis/velmor.bik", 5.0},     {"avis/start.bik", 8.0},
             {"avis/credits.bik", 16.0}, {"avis/tovi_intro.bik", 7.0}, {"avis/tostart.bik", 6.0},
-            {"avis/end.bik", 8.0}};
+            {"avis/end.bik", 8.0},      {"avis/stone.bik", 5.0},      {"avis/cloak.bik", 5.0},
+            {"avis/tovi_end.bik", 6.0}, {"avis/brask_end.bik", 6.0}};
 }
 
 bool make_films(DemoOutput& out, const FilmSources& sources, std::string& error) {
@@ -346,7 +471,7 @@ bool make_films(DemoOutput& out, const FilmSources& sources, std::string& error)
               make_film_hero(tovi_look(), tovi_animation()),
               make_film_hero(brask_look(), brask_animation()),
               {}};
-    for (int scene : {3, 4, 6}) {
+    for (int scene : {3, 4, 6, 84}) {
         const auto found = sources.scenes.find(scene);
         c.stages.emplace(scene, FilmStage(found == sources.scenes.end() ? nullptr : found->second,
                                           sources.quality));

@@ -27,8 +27,8 @@ namespace {
 // not read.
 constexpr size_t k_font_file_max = 64u << 20;
 constexpr size_t k_marker_file_max = 1u << 20;
-// The scenes the films are staged in: the hut, the clearing and the chapel.
-const std::set<int> k_film_stages = {3, 4, 6};
+// The scenes the films are staged in: the hut, the clearing, the chapel and the road's end.
+const std::set<int> k_film_stages = {3, 4, 6, 84};
 
 } // namespace
 

@@ -13,9 +13,9 @@
 // A loop is rendered into one circular buffer: every note, tail and echo that runs past the end
 // comes back in at the start, so the last sample leads into the first like any other.
 //
-// Two tracks, told apart at once: the woods in D dorian at 84 beats a minute in four, with a
-// harp's arpeggios, a pad, a bass and a flute; the hall in A minor at 66 in three, with bells, a
-// frame drum, a drone and a reed.
+// The woods in D dorian at 84 beats a minute in four, with a harp's arpeggios, a pad, a bass and
+// a flute; the hall in A minor at 66 in three, with bells, a frame drum, a drone and a reed; the
+// camp and the road further down.
 
 namespace {
 
@@ -335,13 +335,79 @@ Loop hall() {
     return loop;
 }
 
+// Brask's camp: a fireside tune in G major at 108 in three, a plucked lute over a bass, a soft
+// drum like a foot keeping time, and a flute. Eight bars keep it cheap to make.
+Loop camp() {
+    const double bpm = 108;
+    const int bars = 8, beats = 3;
+    const Chord g{59, 62, 67}, c{60, 64, 67}, d{62, 66, 69}, em{59, 64, 67};
+    Harmony h;
+    h.chords = {g, c, g, d, em, c, d, g};
+    h.roots = {43, 48, 43, 50, 40, 48, 50, 43};
+    Part lute{Voice::harp, -0.3, 0.55, {}}, bass{Voice::bass, 0.1, 0.5, {}},
+        drum{Voice::drum, 0, 0.35, {}}, flute{Voice::flute, 0.35, 0.3, {}};
+    for (int bar = 0; bar < bars; ++bar) {
+        const Chord& ch = h.chords[size_t(bar)];
+        const double b0 = bar * beats;
+        for (int k = 0; k < 6; ++k)
+            lute.notes.push_back(
+                {b0 + 0.5 * k, 0.5, ch[size_t(k % 3)] + (k >= 3 ? 12 : 0), k == 0 ? 0.7 : 0.5});
+        bass.notes.push_back({b0, 2, h.roots[size_t(bar)], 0.8});
+        bass.notes.push_back({b0 + 2, 1, h.roots[size_t(bar)] + 7, 0.5});
+        drum.notes.push_back({b0, 1, 0, 0.7});
+    }
+    const std::vector<std::vector<double>> rhythms = {{2, 1}, {1, 1, 1}, {1.5, 0.5, 1}};
+    const std::vector<int> major = {7, 9, 11, 0, 2, 4, 6};
+    flute.notes = melody(h, 0, bars, beats, rhythms, major, 23);
+
+    Loop loop(static_cast<size_t>(std::lround(bars * beats * 60.0 / bpm * k_rate)));
+    const VoiceRender voices;
+    for (const Part* p : {&lute, &bass, &drum, &flute}) render_part(loop, voices, *p, 60.0 / bpm);
+    add_room(loop, 0.22);
+    return loop;
+}
+
+// The old road and the end of the stories: open and a little solemn, in D at 60 in four, a
+// wide pad and a low bass under a reed that calls like a horn, and a bell at every other bar.
+Loop road() {
+    const double bpm = 60;
+    const int bars = 8, beats = 4;
+    const Chord d{62, 66, 69}, bm{59, 62, 66}, g{59, 62, 67}, a{61, 64, 69};
+    Harmony h;
+    h.chords = {d, bm, g, a, d, g, a, d};
+    h.roots = {38, 35, 43, 45, 38, 43, 45, 38};
+    Part pad{Voice::pad, 0, 0.35, {}}, bass{Voice::bass, -0.1, 0.45, {}},
+        bells{Voice::bell, 0.3, 0.2, {}}, reed{Voice::reed, -0.3, 0.2, {}};
+    for (int bar = 0; bar < bars; ++bar) {
+        const Chord& ch = h.chords[size_t(bar)];
+        const double b0 = bar * beats;
+        for (double tone : ch) pad.notes.push_back({b0, 4, tone - 12, 0.45});
+        bass.notes.push_back({b0, 4, h.roots[size_t(bar)], 0.7});
+        if (bar % 2 == 0) bells.notes.push_back({b0, 2, ch[0] + 12, 0.5});
+    }
+    const std::vector<std::vector<double>> rhythms = {{3, 1}, {2, 2}, {4}, {2, 1, 1}};
+    const std::vector<int> major = {2, 4, 6, 7, 9, 11, 1};
+    reed.notes = melody(h, 2, 6, beats, rhythms, major, 31);
+
+    Loop loop(static_cast<size_t>(std::lround(bars * beats * 60.0 / bpm * k_rate)));
+    const VoiceRender voices;
+    for (const Part* p : {&pad, &bass, &bells, &reed}) render_part(loop, voices, *p, 60.0 / bpm);
+    add_room(loop, 0.35);
+    return loop;
+}
+
 } // namespace
 
 std::vector<MusicTrackInfo> demo_music_tracks() {
-    return {{0, 16 * 4 * 60.0 / 84}, {11, 12 * 3 * 60.0 / 66}};
+    return {{0, 16 * 4 * 60.0 / 84},
+            {11, 12 * 3 * 60.0 / 66},
+            {2, 8 * 3 * 60.0 / 108},
+            {3, 8 * 4 * 60.0 / 60}};
 }
 
 void make_music(DemoOutput& out) {
     out.add("music/000.wav", wave_of(woods()));
     out.add("music/011.wav", wave_of(hall()));
+    out.add("music/002.wav", wave_of(camp()));
+    out.add("music/003.wav", wave_of(road()));
 }

@@ -13,8 +13,8 @@ struct MusicTrackInfo {
     double seconds; // length of the loop
 };
 
-// The tracks make_music writes: 0 in the woods (scenes 3 to 6) and 11 in the hall of the hero
-// choice and on the start screen.
+// The tracks make_music writes: 0 in the woods (scenes 3 to 6), 11 in the hall of the hero choice
+// and on the start screen, 2 at Brask's camp (31) and 3 on the old road and at its end (24, 84).
 std::vector<MusicTrackInfo> demo_music_tracks();
 
 void make_music(DemoOutput& out);

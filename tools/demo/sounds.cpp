@@ -356,4 +356,10 @@ void make_sounds(DemoOutput& out) {
     add("sound/scn031/fire.wav", fire_loop(4.0, 3103));
     add("sound/scn031/hatchet.wav", click(1500, 0.08, 3104));
     add("sound/scn031/gate.wav", door_creak(3105));
+
+    // The old road (24) and its end (84): a dirt road, the evening wind over open fields.
+    add("sound/scn024/step1.wav", footstep(90, 1100, 0.9, 0.9, 81));
+    add("sound/scn024/step2.wav", footstep(94, 1250, 0.9, 0.9, 82));
+    add("sound/scn024/wind.wav", wind_leaves(6.5, 83));
+    add("sound/scn084/wind.wav", wind_leaves(7.0, 84));
 }

@@ -30,7 +30,9 @@ const Line k_zones[] = {
     {6, "La vieille chapelle", "The old chapel"},
     {12, "La pierre aux images", "The picture stone"},
     {19, "Chez l'ermite", "The hermit's hearth"},
+    {24, "La vieille route", "The old road"},
     {31, "Le camp de Brask", "Brask's camp"},
+    {84, "La route continue", "The road on"},
     {86, "Le choix du héros", "The choice of the hero"},
 };
 
@@ -173,6 +175,25 @@ const Line k_hermit_requests[] = {
      "This cloak was my son's. Wear it; the old road starts at your camp."},
 };
 
+// The old road (scene 24): the heroes' remarks on its look zones (refusal table), and their last
+// lines at the road's end (scene 84, dialogue table).
+const Line k_tovi_road_remarks[] = {
+    {240, "Une borne. « Vers le monde », dit-elle.", "A waymark. \"To the world\", it says."},
+    {241, "Les meules attendent la charrette.", "The haystacks wait for the cart."},
+};
+const Line k_brask_road_remarks[] = {
+    {240, "Une borne. Je sais lire, merci.", "A waymark. I can read, thank you."},
+    {241, "Du foin. Mon lit de ce soir, peut-être.", "Hay. Tonight's bed, maybe."},
+};
+const Line k_tovi_last_line[] = {
+    {840, "Avec la carte de l'ermite, le monde m'attend.",
+     "With the hermit's map, the world awaits me."},
+};
+const Line k_brask_last_line[] = {
+    {840, "Ce manteau tient chaud. La route peut venir.",
+     "This cloak keeps me warm. Let the road come."},
+};
+
 // A text table of every line of some lists.
 std::vector<uint8_t> table(std::initializer_list<std::span<const Line>> lists, bool english) {
     std::vector<std::pair<int, std::u16string>> rows;
@@ -191,10 +212,10 @@ void both(DemoOutput& out, const std::string& base, const std::string& english,
 // Every dialogue line of a hero's table (the hermit's included), in table order.
 std::vector<std::span<const Line>> dialogue_of(int hero) {
     if (hero == 0)
-        return {k_tovi_dialogue, k_tovi_stone_lines, k_tovi_greeting,
-                k_hermit_lines,  k_hermit_requests,  k_tovi_woods_lines};
-    return {k_brask_dialogue,  k_brask_stone_lines, k_brask_greeting,  k_hermit_lines,
-            k_hermit_requests, k_brask_woods_lines, k_brask_camp_lines};
+        return {k_tovi_dialogue,   k_tovi_stone_lines, k_tovi_greeting, k_hermit_lines,
+                k_hermit_requests, k_tovi_woods_lines, k_tovi_last_line};
+    return {k_brask_dialogue,  k_brask_stone_lines, k_brask_greeting,   k_hermit_lines,
+            k_hermit_requests, k_brask_woods_lines, k_brask_camp_lines, k_brask_last_line};
 }
 
 // Run a program with arguments (no shell) and collect what it writes on its standard output.
@@ -266,8 +287,10 @@ bool speak(const Voice& v, const char* text, std::vector<uint8_t>& wav, std::str
 void make_text_tables(DemoOutput& out) {
     both(out, zone_table_path(0), zone_table_path(1), {k_zones});
     both(out, tool_table_path(0), tool_table_path(1), {k_tools});
-    both(out, refusal_table_path(0, 0), refusal_table_path(0, 1), {k_tovi_remarks});
-    both(out, refusal_table_path(1, 0), refusal_table_path(1, 1), {k_brask_remarks});
+    both(out, refusal_table_path(0, 0), refusal_table_path(0, 1),
+         {k_tovi_remarks, k_tovi_road_remarks});
+    both(out, refusal_table_path(1, 0), refusal_table_path(1, 1),
+         {k_brask_remarks, k_brask_road_remarks});
     for (int hero = 0; hero < 2; ++hero) {
         std::vector<std::pair<int, std::u16string>> rows[2];
         for (const std::span<const Line> lines : dialogue_of(hero))
@@ -282,13 +305,15 @@ void make_text_tables(DemoOutput& out) {
 bool make_voices(DemoOutput& out, std::string& error) {
     // The voices speak the base version, which is the one the game shows.
     for (int hero = 0; hero < 2; ++hero) {
-        const std::span<const Line> remarks = hero == 0 ? std::span<const Line>(k_tovi_remarks)
-                                                        : std::span<const Line>(k_brask_remarks);
-        for (const Line& l : remarks) {
-            std::vector<uint8_t> wav;
-            if (!speak(k_voices[hero], l.french, wav, error)) return false;
-            out.add(refusal_voice_path(hero, l.number), std::move(wav));
-        }
+        const std::span<const Line> remarks[] = {
+            hero == 0 ? std::span<const Line>(k_tovi_remarks) : k_brask_remarks,
+            hero == 0 ? std::span<const Line>(k_tovi_road_remarks) : k_brask_road_remarks};
+        for (const std::span<const Line> lines : remarks)
+            for (const Line& l : lines) {
+                std::vector<uint8_t> wav;
+                if (!speak(k_voices[hero], l.french, wav, error)) return false;
+                out.add(refusal_voice_path(hero, l.number), std::move(wav));
+            }
         for (const std::span<const Line> lines : dialogue_of(hero))
             for (const Line& l : lines) {
                 const bool hermit =
