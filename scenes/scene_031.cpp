@@ -159,9 +159,10 @@ void wake_up(Game& game) {
     Actor& h = hero(game);
     if (get_fase(game.story) == fase_first_entry) {
         h.state = k_state_kneeling;
-        set_fase(game.story, fase_waking);
-    } else if (h.state == k_state_kneeling && game.frame.fade_state == 0) {
-        h.state = k_state_getting_up;
+        if (game.frame.fade_state == 0) {
+            h.state = k_state_getting_up;
+            set_fase(game.story, fase_waking);
+        }
     } else if (h.state == 0) {
         set_fase(game.story, fase_awake);
         say_line(game, 310);
@@ -212,6 +213,12 @@ void act_on_arrival(Game& game) {
     switch (s.EXE) {
     case exe_to_gate: {
         AnimStrip& g = game.records.strips[k_gate];
+        if (!g.picture) {
+            // Without its picture the gate never signals its end: he walks through at once.
+            s.EXE = exe_leave;
+            actor_walk_to(h, k_gateway_x, k_gateway_y, k_keep_heading);
+            break;
+        }
         g.frame = 0;
         g.mode = 1;
         s.EXE = exe_gate_opening;

@@ -76,6 +76,16 @@ TEST_F(Camp, TheGateOpensAndLeadsToTheFordBeforeStageThreeThenToTheOldRoad) {
     }
 }
 
+// A gate whose picture could not be read never signals its end: he must not wait for it for ever.
+TEST_F(Camp, AGateWithoutItsPictureStillLetsHimOut) {
+    enter_at_stage(1, 0);
+    game->records.strips[0].picture.reset();
+    const ExitZone& exit = game->records.exits[0];
+    click_in_game(*game, (exit.x1 + exit.x2) / 2, (exit.y1 + exit.y2) / 2);
+    for (int pass = 0; pass < 1200 && game->story.next_scene != 5; ++pass) run_game_frame(*game);
+    EXPECT_EQ(game->story.next_scene, 5);
+}
+
 TEST_F(Camp, BraskWearsTheCloakFromStageThreeAndTheOthersNever) {
     Model plain, cloak;
     load_model_parts(plain, "models/brask.ani", 2, true);
@@ -93,7 +103,9 @@ TEST_F(Camp, BraskWearsTheCloakFromStageThreeAndTheOthersNever) {
         enter_at_stage(c.hero, c.main_sost);
         const Actor& hero = game->actors.actors[0];
         ASSERT_FALSE(actor_empty(hero));
-        if (c.hero == 1) EXPECT_EQ(part_sizes(hero.model), part_sizes(c.cloaked ? cloak : plain));
+        if (c.hero == 1) {
+            EXPECT_EQ(part_sizes(hero.model), part_sizes(c.cloaked ? cloak : plain));
+        }
         EXPECT_EQ(hero.material_base == k_cloak_texture, c.cloaked);
     }
     release_model(plain);

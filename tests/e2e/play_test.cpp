@@ -126,6 +126,35 @@ TEST_F(Play, ClearingScreenshotsOnBothPaths) {
     }
 }
 
+// Brask's story from the hero choice to the ford: the camp's opening, the letter, the hatchet,
+// a tool refused, the gate.
+TEST_F(Play, BrasksCampFromTheChoiceToTheFordOnBothPaths) {
+    for (const char* o : {"--start-scene 86 --hero 1", "--start-scene 86 --hero 1 --device none"})
+        expect_ok("play_camp.script", o);
+}
+
+TEST_F(Play, CampScreenshotsOnBothPaths) {
+    struct Case {
+        const char* golden;
+        const char* options;
+        int32_t shadows;
+    } cases[] = {
+        {"play_camp_device_32", "--start-scene 31 --hero 1 --stencil yes", 4},
+        {"play_camp_software_32", "--start-scene 31 --hero 1 --device none", 1},
+    };
+    for (const Case& c : cases) {
+        GameConfig config;
+        config.true_colour = 1;
+        config.stencil_shadows = c.shadows;
+        config.smoothing = 2;
+        write_settings(config);
+        expect_ok("play_camp_screenshot.script", c.options);
+        RgbImage shot;
+        ASSERT_TRUE(read_png((dir / "camp.png").string(), shot)) << c.golden;
+        EXPECT_TRUE(matches_golden(c.golden, shot)) << c.options;
+    }
+}
+
 // The hermit's conversation: his story on the first visit, one of three lines on the second.
 TEST_F(Play, HermitTellsHisStoryOnceThenSaysOneLineOnBothPaths) {
     for (const char* o : {"--start-scene 19 --hero 0", "--start-scene 19 --hero 1 --device none"})

@@ -51,11 +51,11 @@ MeshBuilder bone_mesh(const HeroLook& look, int bone) {
         if (look.cloak)
             // The mantle hangs from the shoulders to the knees, wide enough to fall over the
             // arms; being part of the torso it sways with the body, not with the legs.
-            m.tube({{-t + 0.1, sw * 0.8, 0.9 * g, 0, 0.1},
-                    {-t + 0.9, sw * 1.08, 1.3 * g, 0, 0.15},
-                    {-t * 0.4, sw * 1.12, 1.4 * g, 0, 0.25},
-                    {0.6, sw * 1.15, 1.55 * g, 0, 0.4},
-                    {4.6, sw * 1.2, 1.85 * g, 0, 0.7}},
+            m.tube({{-t + 0.1, sw * 0.85, 1.0 * g, 0, 0.1},
+                    {-t + 0.9, sw * 1.35, 1.45 * g, 0, 0.15},
+                    {-t * 0.4, sw * 1.3, 1.5 * g, 0, 0.25},
+                    {0.6, sw * 1.25, 1.6 * g, 0, 0.4},
+                    {4.6, sw * 1.25, 1.85 * g, 0, 0.7}},
                    14, k_mantle);
         break;
     }

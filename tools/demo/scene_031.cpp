@@ -240,7 +240,7 @@ void gate(SceneBuilder& b, const CampMaterials& m, DemoScene& scene) {
 // A fence of brushwood from the lean-to to the gate and on from it, closing the camp's back.
 void brushwood(SceneBuilder& b, const ForestPalette& p) {
     SeqRandom r(3130);
-    for (int k = 0; k < 18; ++k) {
+    for (int k = 0; k < 12; ++k) {
         const double x = r.range(18, 45), z = r.range(4, 9);
         bush(b, p, {x, ground(x, z), z}, r.range(2.5, 3.8), 3140 + static_cast<uint32_t>(k));
     }
@@ -264,7 +264,7 @@ void woods(SceneBuilder& b, const ForestPalette& p) {
         tree(b, p, {t.x, ground(t.x, t.z), t.z}, t.height, t.trunk, t.crown, seed++);
     SeqRandom r(3310);
     int placed = 0;
-    for (int attempt = 0; attempt < 2000 && placed < 70; ++attempt) {
+    for (int attempt = 0; attempt < 2000 && placed < 40; ++attempt) {
         const double x = r.range(-60, 120), z = r.range(-100, 90);
         const bool open = (x > -10 && x < 76 && z > -72 && z < 10) || path_distance(x, z) < 7;
         if (open || (z < -80 && x > -10 && x < 70)) continue;
