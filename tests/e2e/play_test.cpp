@@ -130,7 +130,9 @@ TEST_F(Play, ClearingScreenshotsOnBothPaths) {
 // a tool refused, the gate.
 TEST_F(Play, BrasksCampFromTheChoiceToTheFordOnBothPaths) {
     for (const char* o : {"--start-scene 86 --hero 1", "--start-scene 86 --hero 1 --device none"})
-        expect_ok("play_camp.script", o);
+        expect_ok(
+            joined_script(dir, "camp", {"story_choose_brask.script", "story_brask_camp.script"}),
+            o);
 }
 
 TEST_F(Play, CampScreenshotsOnBothPaths) {

@@ -70,7 +70,7 @@ TEST_F(Story, BraskFirstThenToviToTheFinalEndingOnBothPaths) {
         SCOPED_TRACE(o);
         new_player();
         play("brask_to_the_cloak",
-             {"play_new_game.script", "play_choice_brask.script", "story_brask_camp.script",
+             {"play_new_game.script", "story_choose_brask.script", "story_brask_camp.script",
               "story_brask_woods.script", "story_save_and_quit.script"},
              o);
         play("brask_home_and_tovi_to_the_stone",
