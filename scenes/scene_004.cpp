@@ -2,10 +2,12 @@
 // toadstools, and leave by the path up the stair (scene 3), the path to the left (scene 5) and the
 // path to the lower right (scene 6). A boar wanders about the clearing. Tovi may take the jug that
 // stands by the well.
+#include <cmath>
 #include <string>
 
 #include "app/game.h"
 #include "app/game_render.h"
+#include "render/camera.h"
 #include "scenes/character_setup.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scene_list.h"
@@ -19,6 +21,9 @@ constexpr int k_hero = 0, k_boar = 2;
 constexpr int k_axe = 5, k_jug = story::k_jug;
 constexpr int k_bird_slot = 5;
 constexpr int32_t k_bird_volume = -1000;
+// Squared distance within which the boar stands in the hero's way: their collision circles meet.
+constexpr float k_boar_in_the_way_sq = 30;
+constexpr float k_boar_step_off = 8;            // how far it trots off, in world units
 constexpr int32_t k_came_back_from_the_hut = 1; // Flags bit: enter from scene 3 by the well
 constexpr int32_t k_jug_taken = 2;              // Flags bit: the jug has left the well for good
 constexpr int32_t k_at_the_jug = 10;            // EXE: the hero has walked up to the jug
@@ -144,8 +149,29 @@ void click_on_the_clearing(Game& game) {
     actor_walk_to(game.actors.actors[k_hero], k_jug_walk_x, k_jug_walk_y, k_jug_heading);
 }
 
+// A hero who stopped short of where he was sent with the boar at his side has run into it. Two
+// characters whose collision circles touch stop each other at every step that brings them
+// closer, so the boar trots a little way straight off from him, and the hero is sent on again.
+// Without this the boar, which likes to stand in the middle of the clearing's paths, could keep
+// the hero from every exit.
+void let_the_boar_make_way(Game& game) {
+    Actor& hero = game.actors.actors[k_hero];
+    Actor& boar = game.actors.actors[k_boar];
+    if (hero.walking || hero.retarget || hero_stands_at_order(hero) || actor_empty(boar)) return;
+    const Vec3 d = boar.position - hero.position;
+    if (dot(d, d) > k_boar_in_the_way_sq) return;
+    if (!boar.walking && !boar.retarget) {
+        const Matrix& vp = game.camera.view_projection;
+        const Vec3 away = boar.position + d * (k_boar_step_off / std::sqrt(dot(d, d) + 1e-6f));
+        const ScreenPoint to = project_point(vp, away);
+        actor_walk_to(boar, static_cast<int32_t>(to.x), static_cast<int32_t>(to.y), 10.0f);
+    }
+    actor_walk_to(hero, hero.order_x, hero.order_y, hero.final_heading);
+}
+
 void run_logic(Game& game) {
     let_the_boar_wander(game);
+    let_the_boar_make_way(game);
     update_and_draw(game, game.actors.actors[k_boar]);
     if (random_unit(game) < 0.002f) play_sound(game.sound, k_bird_slot, k_bird_volume, 0, 0);
     // Then the clearing plays like the small scenes around it, with the jug besides.

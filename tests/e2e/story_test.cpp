@@ -1,5 +1,6 @@
 // Both stories played through with the mouse, from the main menu's new game to the final film and
-// the menu again, in both orders and on both drawing paths. Each playthrough is a few runs of the
+// the menu again, in both orders and on both drawing paths (the sanitizer build, ten times slower,
+// plays them on the 3D device's path only). Each playthrough is a few runs of the
 // game, as a player has them: in the middle of each story the game is saved and quit, started
 // afresh and the save loaded from the menu. The runs are joined from the story's script pieces
 // (tests/e2e/story_*.script and the scenes' own play scripts), so a step that changes is changed
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Story : public ::testing::Test {
+class Story : public ::testing::TestWithParam<const char*> {
 protected:
     fs::path dir;
 
@@ -38,49 +39,41 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    // One run of the game playing the pieces one after another.
-    void play(const std::string& name, std::initializer_list<const char*> pieces,
-              const std::string& options) const {
-        const RunResult r = run_headless(dir, joined_script(dir, name, pieces), options);
-        EXPECT_EQ(r.exit_code, 0) << name << " " << options << ":\n" << r.output;
+    // One run of the game playing the pieces one after another, on the test's drawing path.
+    void play(const std::string& name, std::initializer_list<const char*> pieces) const {
+        const RunResult r = run_headless(dir, joined_script(dir, name, pieces), GetParam());
+        ASSERT_EQ(r.exit_code, 0) << name << " " << GetParam() << ":\n" << r.output;
     }
 };
 
-constexpr const char* k_paths[] = {"", "--device none"};
-
-TEST_F(Story, ToviFirstThenBraskToTheFinalEndingOnBothPaths) {
-    for (const char* o : k_paths) {
-        SCOPED_TRACE(o);
-        new_player();
-        play("tovi_to_the_stone",
-             {"play_new_game.script", "story_choose_tovi.script", "story_tovi_room.script",
-              "story_tovi_woods.script", "play_puzzle.script", "story_save_and_quit.script"},
-             o);
-        play("tovi_home_and_brask_to_the_cloak",
-             {"story_load_quick.script", "story_tovi_home.script", "story_road_first.script",
-              "story_brask_camp.script", "story_brask_woods.script", "story_save_and_quit.script"},
-             o);
-        play("brask_home_to_the_end",
-             {"story_load_quick.script", "story_brask_home.script", "story_road_second.script"}, o);
-    }
+TEST_P(Story, ToviFirstThenBraskToTheFinalEnding) {
+    new_player();
+    play("tovi_to_the_stone",
+         {"play_new_game.script", "story_choose_tovi.script", "story_tovi_room.script",
+          "story_tovi_woods.script", "play_puzzle.script", "story_save_and_quit.script"});
+    play("tovi_home_and_brask_to_the_cloak",
+         {"story_load_quick.script", "story_tovi_home.script", "story_road_first.script",
+          "story_brask_camp.script", "story_brask_woods.script", "story_save_and_quit.script"});
+    play("brask_home_to_the_end",
+         {"story_load_quick.script", "story_brask_home.script", "story_road_second.script"});
 }
 
-TEST_F(Story, BraskFirstThenToviToTheFinalEndingOnBothPaths) {
-    for (const char* o : k_paths) {
-        SCOPED_TRACE(o);
-        new_player();
-        play("brask_to_the_cloak",
-             {"play_new_game.script", "story_choose_brask.script", "story_brask_camp.script",
-              "story_brask_woods.script", "story_save_and_quit.script"},
-             o);
-        play("brask_home_and_tovi_to_the_stone",
-             {"story_load_quick.script", "story_brask_home.script", "story_road_first.script",
-              "story_tovi_room.script", "story_tovi_woods.script", "play_puzzle.script",
-              "story_save_and_quit.script"},
-             o);
-        play("tovi_home_to_the_end",
-             {"story_load_quick.script", "story_tovi_home.script", "story_road_second.script"}, o);
-    }
+TEST_P(Story, BraskFirstThenToviToTheFinalEnding) {
+    new_player();
+    play("brask_to_the_cloak",
+         {"play_new_game.script", "story_choose_brask.script", "story_brask_camp.script",
+          "story_brask_woods.script", "story_save_and_quit.script"});
+    play("brask_home_and_tovi_to_the_stone",
+         {"story_load_quick.script", "story_brask_home.script", "story_road_first.script",
+          "story_tovi_room.script", "story_tovi_woods.script", "play_puzzle.script",
+          "story_save_and_quit.script"});
+    play("tovi_home_to_the_end",
+         {"story_load_quick.script", "story_tovi_home.script", "story_road_second.script"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Device, Story, ::testing::Values(""));
+#if !defined(__SANITIZE_ADDRESS__)
+INSTANTIATE_TEST_SUITE_P(Software, Story, ::testing::Values("--device none"));
+#endif
 
 } // namespace
