@@ -171,7 +171,8 @@ void load_assets(Game& game) {
     add_fog_volume(game, {135, -17, 15}, 15, 1.0f / 30, 0x009F9F66, 0.3f);
     prepare_scene_fog(game);
     Actor& hero = actor(game, k_hero);
-    if (game.story.previous_scene == 3)
+    // Back from the old road (24) he comes in by the door, as from the yard.
+    if (game.story.previous_scene == 3 || game.story.previous_scene == 24)
         place_actor(hero, scene_001::k_hero_from_yard, scene_001::k_hero_from_yard_heading);
     else
         place_actor(hero, scene_001::k_hero_entry, 0);
