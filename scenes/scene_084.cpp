@@ -105,6 +105,9 @@ void load_assets(Game& game) {
 
 void run_logic(Game& game) {
     game.cursor.cursor_kind = 0;
+    // Nothing here answers a click, but the hover results must be this scene's, not the last
+    // exit's of the road.
+    hit_test(game);
     StoryState& s = game.story;
     // While the scene fades out after the story ended, the story state is already the next
     // one's: nothing here may start again.
