@@ -282,7 +282,8 @@ TEST_P(GeneratedSceneTest, PlacesExitsAndZonesAreWhereThePictureShowsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GeneratedSceneTest, ::testing::Values(1, 3, 4, 5, 6, 12, 19, 24, 84, 86),
+INSTANTIATE_TEST_SUITE_P(Scenes, GeneratedSceneTest,
+                         ::testing::Values(1, 3, 4, 5, 6, 12, 19, 24, 84, 86),
                          [](const auto& p) { return "scene" + std::to_string(p.param); });
 
 } // namespace
