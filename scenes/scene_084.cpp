@@ -22,7 +22,7 @@ constexpr int k_last_line = 840;
 constexpr Vec3 k_from_the_road{11.22330f, 9.78138f, -22.11702f};
 constexpr float k_from_the_road_heading = 0.8f;
 constexpr int32_t k_end_x = 330, k_end_y = 320;
-constexpr float k_facing_the_camera = 6.1f;
+constexpr float k_facing_the_camera = 6.038f; // the generator's place at the road's end
 
 constexpr SimpleScene k_road_end = {
     3,  "sound/scn024/step1.wav", "sound/scn024/step2.wav", "sound/scn084/wind.wav", -700,
@@ -105,6 +105,9 @@ void load_assets(Game& game) {
 
 void run_logic(Game& game) {
     game.cursor.cursor_kind = 0;
+    // Nothing here answers a click, but the hover results must be this scene's, not the last
+    // exit's of the road.
+    hit_test(game);
     StoryState& s = game.story;
     // While the scene fades out after the story ended, the story state is already the next
     // one's: nothing here may start again.

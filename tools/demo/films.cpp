@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "render/actor.h"
 #include "tools/common/film_writer.h"
@@ -401,7 +402,8 @@ Film cloak(const Context& c) {
     return f;
 }
 
-// A hero's story ends: he walks up the road to its end, and a line tells where he goes.
+// A hero's story ends: he walks up the road to its end, and a line tells where he goes. Once he
+// has turned to the camera he holds still, so the frames after that are traced once.
 Film hero_ending(const Context& c, const std::string& path, const FilmHero& hero,
                  const std::string& words_text) {
     const double seconds = 6.0;
@@ -411,12 +413,28 @@ Film hero_ending(const Context& c, const std::string& path, const FilmHero& hero
     std::vector<Walk> walks;
     if (stage.ready())
         walks.push_back(
-            {&hero, stage.floor_at(150, 420), stage.floor_at(330, 320), 0, facing_camera(stage)});
+            {&hero, stage.floor_at(150, 420), stage.floor_at(330, 330), 0, facing_camera(stage)});
+    // Turned round after the walk (half a second at two updates a frame): held from there.
+    const int still = walks.empty() ? 0 : walks[0].walk_updates() / k_updates_per_frame + 8;
+    // The held pose's picture, kept from the first frame that shows it.
+    struct Held {
+        bool made = false;
+        RgbPicture picture;
+    };
+    auto held = std::make_shared<Held>();
     f.paint = [=, &stage](int n, RgbPicture& p) {
         const double t = seconds_of(n, k_staged_rate);
         std::vector<FilmActor> actors;
-        for (const Walk& w : walks) actors.push_back(w.at(n));
-        stage.draw(actors, p);
+        for (const Walk& w : walks) {
+            actors.push_back(w.at(std::min(n, still)));
+            if (n >= still) actors.back().frame = w.hero->resting(0);
+        }
+        if (n >= still && held->made) {
+            p = held->picture;
+        } else {
+            stage.draw(actors, p);
+            if (n >= still) *held = {true, p};
+        }
         caption(p, words, 420, std::min(smooth_step(2.5, 3.3, t), smooth_step(6.0, 5.2, t)));
         fade(p, fade_level(t, seconds, 0.8, 1.0));
     };

@@ -1,8 +1,9 @@
 // The demo's films, under the game's file names in "avis/": the engine's title, the studio's
-// logo, the title film with the heroes, the credits, the opening of Tovi's story, the hand-over
-// to Brask's story and the ending. Pictures drawn with the demo's painter and font or traced in
-// the demo's scenes; sound from the demo's music and synthesised accents; encoded by the film
-// writer (see docs/content.md for the codecs and why).
+// logo, the title film with the heroes, the credits, the opening of Tovi's story, the picture
+// stone and the hermit's cloak of the two stories' middles, each hero's ending at the road's end,
+// the hand-over to Brask's story and the last film. Pictures drawn with the demo's painter and font
+// or traced in the demo's scenes; sound from the demo's music and synthesised accents; encoded by
+// the film writer (see docs/content.md for the codecs and why).
 #pragma once
 
 #include <map>

@@ -143,13 +143,13 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     // The wood the road leaves: trees along the picture's left edge and beyond the road's first
     // stretch, thinning out into the fields.
     SeqRandom rnd(2424);
-    for (int k = 0; k < 70; ++k) {
+    for (int k = 0; k < 150; ++k) {
         const double x = rnd.range(-140, 120), z = rnd.range(-90, 130);
         const double side = (x - middle.x) * right.x + (z - middle.z) * right.z;
         const double ahead = (x - middle.x) * along.x + (z - middle.z) * along.z;
         if (road.distance(x, z) < 6) continue;
         // Left of the road before the middle, and the near corner at the left of the entry.
-        const bool wood_side = side < -4 && ahead < 10 - 0.6 * side;
+        const bool wood_side = side < -6 && ahead < 20 - 0.5 * side;
         const bool corner = ahead < -30 && x < wood.x - 6;
         if (!wood_side && !corner) continue;
         if (rnd.uniform() < 0.55)

@@ -84,11 +84,11 @@ void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
     const uint16_t ground_m = b.material(grass);
     b.terrain(-120, -100, 200, 140, 1.0, ground, ground_m, k_floor, nullptr,
               [&](double x, double z) -> uint16_t { return road(x, z) < 3 ? tag_road : 0; });
-    // The far side of the valley, hazy blue-green in the evening air.
+    // The far side of the valley, a hazy grey-green in the evening air.
     SceneMaterial haze;
     haze.kind = MaterialKind::grass;
-    haze.colour = srgb(84, 112, 124);
-    haze.colour2 = srgb(100, 118, 108);
+    haze.colour = srgb(92, 112, 88);
+    haze.colour2 = srgb(112, 118, 92);
     haze.bump = 0.1;
     haze.seed = 8414;
     b.terrain(-600, 140, 800, 900, 6.0, ground, b.material(haze), k_floor);
