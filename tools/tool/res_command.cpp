@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/files.h"
 #include "resources/archive.h"
@@ -53,6 +54,114 @@ std::string folder_name(const fs::path& dir) {
     return p.filename().string();
 }
 
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A name that stays inside the output folder: relative, no "..", no empty component.
+bool safe_relative_name(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// res extract ARCHIVE [ENTRY...] --to DIR: the archive's own entries (never the loose files
+// that would win over them), each under DIR by its full name. An entry the game can never reach
+// (a later one of a name, in any letter case) is written apart, as NAME~INDEX.
+int extract(std::vector<std::string> args) {
+    bool ok = true;
+    const auto to = take_option(args, "--to", ok);
+    if (!ok || !to || args.empty()) return usage("res extract ARCHIVE [ENTRY...] --to DIR");
+    const std::string archive = args[0];
+    const std::vector<std::string> wanted(args.begin() + 1, args.end());
+    FILE* f = std::fopen(archive.c_str(), "rb");
+    if (f == nullptr) return fail("cannot open " + archive);
+    std::vector<ArchiveEntry> entries;
+    if (!read_archive_table(f, entries)) {
+        std::fclose(f);
+        return fail(archive + " has no entry table");
+    }
+    std::error_code ec;
+    const uint64_t archive_size = fs::file_size(archive, ec);
+    std::map<std::string, size_t> first_of; // lower-case name -> index of its first entry
+    for (size_t i = 0; i < entries.size(); ++i) first_of.emplace(ascii_lower(entries[i].name), i);
+    std::vector<bool> found(wanted.size(), false);
+    bool damaged = false;
+    Json list = Json::array();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveEntry& e = entries[i];
+        bool selected = wanted.empty();
+        for (size_t w = 0; w < wanted.size(); ++w)
+            if (ascii_lower(wanted[w]) == ascii_lower(e.name)) selected = found[w] = true;
+        if (!selected) continue;
+        Json o = Json::object();
+        o["name"] = e.name;
+        o["index"] = static_cast<uint64_t>(i);
+        o["size"] = e.size;
+        const size_t first = first_of[ascii_lower(e.name)];
+        o["reachable"] = first == i;
+        if (first != i) o["shadowed_by"] = static_cast<uint64_t>(first);
+        if (static_cast<uint64_t>(e.offset) + e.size > archive_size) {
+            std::fprintf(stderr,
+                         "vantor-tool: %s: entry %zu (%s) has its data outside the archive "
+                         "(offset %u, size %u, archive %llu bytes); the game finds no such "
+                         "entry\n",
+                         archive.c_str(), i, e.name.c_str(), e.offset, e.size,
+                         static_cast<unsigned long long>(archive_size));
+            o["damaged"] = true;
+            damaged = true;
+            list.push(o);
+            continue;
+        }
+        if (!safe_relative_name(e.name)) {
+            std::fprintf(stderr,
+                         "vantor-tool: %s: entry %zu has the name \"%s\", which would be "
+                         "written outside %s; not extracted\n",
+                         archive.c_str(), i, e.name.c_str(), to->c_str());
+            o["damaged"] = true;
+            damaged = true;
+            list.push(o);
+            continue;
+        }
+        std::vector<uint8_t> data(e.size);
+        if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) != 0 ||
+            (e.size && std::fread(data.data(), 1, e.size, f) != e.size)) {
+            std::fclose(f);
+            return fail("cannot read entry " + e.name + " of " + archive);
+        }
+        const fs::path out =
+            fs::path(*to) / (first == i ? e.name : e.name + "~" + std::to_string(i));
+        fs::create_directories(out.parent_path(), ec);
+        if (!write_bytes(out.string(), data)) {
+            std::fclose(f);
+            return fail("cannot write " + out.string());
+        }
+        o["written"] = out.string();
+        list.push(o);
+    }
+    std::fclose(f);
+    for (size_t w = 0; w < wanted.size(); ++w)
+        if (!found[w]) {
+            std::fprintf(stderr, "vantor-tool: %s has no entry %s\n", archive.c_str(),
+                         wanted[w].c_str());
+            damaged = true;
+        }
+    Json j = Json::object();
+    j["archive"] = archive;
+    j["to"] = *to;
+    j["entries"] = list;
+    print_json(j);
+    return damaged ? 1 : 0;
+}
+
 int pack(const std::string& archive, const std::string& dir) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return fail(dir + " is not a folder");
@@ -70,9 +179,29 @@ int pack(const std::string& archive, const std::string& dir) {
     if (ec) return fail("cannot list " + dir);
     std::sort(files.begin(), files.end(),
               [](const ArchiveFile& a, const ArchiveFile& b) { return a.name < b.name; });
+    // Names the game could never reach are refused: the game looks "data/x" up in "data.res"
+    // only, and of names equal without case only the first is ever found.
+    const std::string archive_file = fs::path(archive).filename().string();
+    if (ascii_lower(archive_file) != ascii_lower(prefix + ".res"))
+        return fail("the files of " + dir + " are named " + prefix +
+                    "/..., which the game looks "
+                    "up in " +
+                    prefix + ".res, never in " + archive_file + "; name the archive " + prefix +
+                    ".res or pack a folder named " +
+                    archive_file.substr(0, archive_file.rfind('.')));
+    std::map<std::string, std::string> seen;
+    for (const ArchiveFile& file : files) {
+        if (file.name.size() >= k_archive_name_bytes)
+            return fail("the name " + file.name + " has " + std::to_string(file.name.size()) +
+                        " bytes; an archive name holds at most 127");
+        const auto [it, fresh] = seen.emplace(ascii_lower(file.name), file.name);
+        if (!fresh)
+            return fail("the names " + it->second + " and " + file.name +
+                        " differ only in letter case: the game would find only the first; "
+                        "keep one of them");
+    }
     std::vector<uint8_t> bytes;
-    if (!encode_archive(files, bytes))
-        return fail("a name is longer than 127 bytes or the archive exceeds 4 GiB");
+    if (!encode_archive(files, bytes)) return fail("the archive would exceed 4 GiB");
     if (!write_bytes(archive, bytes)) return fail("cannot write " + archive);
     std::vector<ArchiveEntry> entries;
     uint32_t offset = static_cast<uint32_t>(4 + files.size() * k_archive_entry_bytes);
@@ -89,11 +218,13 @@ int pack(const std::string& archive, const std::string& dir) {
 int run_res_command(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "list") return list(args[1]);
     if (args.size() == 3 && args[0] == "pack") return pack(args[1], args[2]);
-    return usage("res list ARCHIVE | res pack ARCHIVE DIR");
+    if (!args.empty() && args[0] == "extract") return extract({args.begin() + 1, args.end()});
+    return usage("res list ARCHIVE | res extract ARCHIVE [ENTRY...] --to DIR | "
+                 "res pack ARCHIVE DIR");
 }
 
 int run_cat_command(const std::vector<std::string>& args) {
-    if (args.size() != 1) return usage("cat PATH");
+    if (args.size() != 1 || wants_help(args)) return usage("cat PATH");
     std::vector<uint8_t> bytes;
     if (!read_asset(args[0], SIZE_MAX, bytes)) return fail(args[0] + " not found");
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "platform/files.h"
 #include "tools/common/png_image.h"
+#include "tools/tool/commands.h"
 
 void make_tool_display(DisplayDevice& dev, int bpp) {
     dev.display.pool = std::make_shared<VideoMemoryPool>();
@@ -124,7 +125,19 @@ int fail(const std::string& message) {
     return 1;
 }
 
+namespace {
+bool g_usage_to_stdout = false;
+}
+
+void usage_to_stdout() {
+    g_usage_to_stdout = true;
+}
+
+FILE* usage_stream() {
+    return g_usage_to_stdout ? stdout : stderr;
+}
+
 int usage(const char* text) {
-    std::fprintf(stderr, "usage: vantor-tool %s\n", text);
+    std::fprintf(usage_stream(), "usage: vantor-tool %s\n", text);
     return 2;
 }
