@@ -86,6 +86,9 @@ TEST(Modding, ArchivesExtractEveryEntryAndPackOnlyReachableNames) {
     EXPECT_NE(err.find("data/Zones.txt and data/zones.txt differ only in letter case"),
               std::string::npos)
         << err;
+    write_file("tex/textures/128x128/hero.bmp", "a");
+    EXPECT_EQ(tool("res pack textures.res tex/textures", &err).status, 1);
+    EXPECT_NE(err.find("loose file only"), std::string::npos) << err;
     write_file("long/data/" + std::string(130, 'x'), "a");
     EXPECT_EQ(tool("res pack data.res long/data", &err).status, 1);
     EXPECT_NE(err.find("at most 127"), std::string::npos) << err;
@@ -128,12 +131,12 @@ TEST(Modding, EveryPictureKindComesBackAsTheSameBytes) {
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(
             write_png("f" + std::to_string(k) + ".png", RgbImage{16, 10, pattern(16, 10, k).rgb}));
-    ToolRun strip = tool("picture f0.png f1.png f2.png --to gfx/scr_001/wheel.bmp --role strip");
+    ToolRun strip = tool("picture f0.png f1.png f2.png --to amovie/scr_001/wheel.bmp");
     ASSERT_EQ(strip.status, 0);
     EXPECT_EQ(number(strip.json, "frame_height"), 10);
-    ASSERT_EQ(tool("picture gfx/scr_001/wheel.bmp --png w.png").status, 0);
-    ASSERT_EQ(tool("picture w.png --to w2.bmp --role strip --frames 3").status, 0);
-    EXPECT_EQ(read_back("w2.bmp"), read_back("gfx/scr_001/wheel.bmp"));
+    ASSERT_EQ(tool("picture amovie/scr_001/wheel.bmp --png w.png").status, 0);
+    ASSERT_EQ(tool("picture w.png --to w2.bmp --frames 3").status, 0);
+    EXPECT_EQ(read_back("w2.bmp"), read_back("amovie/scr_001/wheel.bmp"));
     EXPECT_EQ(tool("picture w.png --to w3.bmp --role strip --frames 4").status, 1);
     // The tool picture from its two images.
     ASSERT_TRUE(write_png("large.png", RgbImage{92, 88, pattern(92, 88, 1).rgb}));

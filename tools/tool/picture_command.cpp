@@ -28,8 +28,9 @@ constexpr const char* k_usage =
     "Convert (--to): ROLE is scene (.tif, 640x480, JPEG, --quality 1..100, 0 uncompressed),\n"
     "bitmap (24-bit .bmp), palette (8-bit .bmp, 256x256), device (128x128 24-bit .bmp in\n"
     "textures/128x128/), targa (.tga, alpha from the PNG), tool (gfx/tools/toolNNN.bmp, 92x152,\n"
-    "or two PNGs: 92x88 and the 64x64 icon), strip (frames stacked: several PNGs, or one with\n"
-    "--frames N), glow (textures/galo.bmp, 64x64), fire (textures/fireNN.raw, (32-2N)^2).\n"
+    "or two PNGs: 92x88 and the 64x64 icon), strip (amovie/scr_NNN/*.bmp, frames stacked:\n"
+    "several PNGs, or one with --frames N), glow (textures/galo.bmp, 64x64), fire "
+    "(textures/fireNN.raw, (32-2N)^2).\n"
     "Without --role it follows the path, and for other .bmp files the kind of the file there.";
 
 std::string lower(std::string s) {
@@ -400,6 +401,9 @@ int convert(std::vector<std::string> args) {
         inputs[0].samples.palette && inputs[0].rgb.width == 256 && inputs[0].rgb.height == 256;
     std::optional<Role> role =
         role_text ? role_by_name(*role_text) : role_for_path(*to, palette_input, error);
+    // Several frames, or a frame count, make a bitmap a strip.
+    if (!role_text && role == Role::bitmap && (inputs.size() > 1 || frames_text))
+        role = Role::strip;
     if (!role) {
         if (role_text) return usage(k_usage);
         std::fprintf(stderr, "vantor-tool: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -71,6 +72,23 @@ bool safe_relative_name(const std::string& name) {
         start = end + 1;
     }
     return true;
+}
+
+// Files whose loaders open the loose file alone: device textures (the texture library's own
+// file reading), fire frames, and music and films (read through the media library). Packed,
+// they would never be found.
+const char* loose_only(const std::string& name) {
+    const std::string n = ascii_lower(name);
+    const auto ends = [&n](const char* tail) {
+        const size_t t = std::strlen(tail);
+        return n.size() >= t && n.compare(n.size() - t, t, tail) == 0;
+    };
+    if (n.rfind("textures/128x128/", 0) == 0) return "the 3D device's texture loader";
+    if (n.rfind("textures/", 0) == 0 && ends(".tga")) return "the 3D device's texture loader";
+    if (n.rfind("textures/fire", 0) == 0 && ends(".raw")) return "the fire frame loader";
+    if (n.rfind("music/", 0) == 0) return "the music player";
+    if (n.rfind("avis/", 0) == 0) return "the film player";
+    return nullptr;
 }
 
 // res extract ARCHIVE [ENTRY...] --to DIR: the archive's own entries (never the loose files
@@ -191,6 +209,10 @@ int pack(const std::string& archive, const std::string& dir) {
                     archive_file.substr(0, archive_file.rfind('.')));
     std::map<std::string, std::string> seen;
     for (const ArchiveFile& file : files) {
+        if (const char* why = loose_only(file.name))
+            return fail(file.name + ": " + why +
+                        " reads it as a loose file only, never from an "
+                        "archive; ship it loose and pack the folder without it");
         if (file.name.size() >= k_archive_name_bytes)
             return fail("the name " + file.name + " has " + std::to_string(file.name.size()) +
                         " bytes; an archive name holds at most 127");
