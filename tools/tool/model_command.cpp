@@ -1,5 +1,6 @@
 // model: an animated model as the game loads it.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "resources/asset_file.h"
 #include "resources/model.h"
 #include "tools/tool/commands.h"
+#include "tools/tool/json_fields.h"
 #include "tools/tool/resource_output.h"
 
 namespace {
@@ -64,128 +66,98 @@ constexpr const char* k_usage =
 
 // ---- JSON to .ani ----
 
-struct JsonError {
-    std::string message;
-};
-
-const Json& member(const Json& o, const char* name, const std::string& where) {
-    const Json* v = o.type() == Json::Type::object ? o.find(name) : nullptr;
-    if (!v) throw JsonError{where + ": no \"" + name + "\""};
-    return *v;
-}
-
-const std::vector<Json>& array_of(const Json& v, const std::string& where) {
-    if (v.type() != Json::Type::array) throw JsonError{where + " is not an array"};
-    return v.items();
-}
-
-double number_of(const Json& v, const std::string& where) {
-    if (v.type() != Json::Type::number) throw JsonError{where + " is not a number"};
-    return v.number();
-}
-
-uint32_t count_of(const Json& v, const std::string& where, double max) {
-    const double d = number_of(v, where);
-    if (d < 0 || d > max || d != std::floor(d))
-        throw JsonError{where + " must be a whole number 0.." + std::to_string(uint64_t(max))};
-    return static_cast<uint32_t>(d);
-}
-
-std::vector<uint16_t> indices_of(const Json& v, const std::string& where) {
+std::vector<uint16_t> indices_of(JsonFields& f, const Json& v, const std::string& where) {
     std::vector<uint16_t> out;
-    const auto& items = array_of(v, where);
-    for (size_t i = 0; i < items.size(); ++i)
+    const auto& items = f.items(v, where);
+    for (size_t i = 0; i < items.size() && f.ok(); ++i)
         out.push_back(static_cast<uint16_t>(
-            count_of(items[i], where + "[" + std::to_string(i) + "]", 65535)));
+            f.whole(items[i], where + "[" + std::to_string(i) + "]", 0, 65535)));
     return out;
 }
 
-// Rows of at least n numbers (extra values, such as the loader's x * y, are ignored).
-std::vector<std::vector<float>> rows_of(const Json& v, const std::string& where, size_t n) {
-    std::vector<std::vector<float>> out;
-    const auto& items = array_of(v, where);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
-        const auto& row = array_of(items[i], at);
-        if (row.size() < n)
-            throw JsonError{at + " has fewer than " + std::to_string(n) + " numbers"};
-        std::vector<float> r;
-        for (size_t k = 0; k < n; ++k)
-            r.push_back(static_cast<float>(number_of(row[k], at + "[" + std::to_string(k) + "]")));
-        out.push_back(r);
-    }
-    return out;
-}
-
-void check_count(const Json& part, const char* name, size_t actual, const std::string& where) {
-    const Json* v = part.find(name);
+// A count the JSON states (as printed) must agree with its array.
+void check_count(JsonFields& f, const Json& o, const char* name, size_t actual,
+                 const std::string& where) {
+    const Json* v = o.find(name);
     if (!v) return;
-    const uint32_t stated = count_of(*v, where + "." + name, 4294967295.0);
-    if (stated != actual)
-        throw JsonError{where + "." + name + " is " + std::to_string(stated) +
-                        " but the arrays hold " + std::to_string(actual)};
+    const int64_t stated = f.whole(*v, where + "." + name, 0, UINT32_MAX);
+    if (f.ok() && static_cast<size_t>(stated) != actual)
+        f.fail(where + "." + name + " is " + std::to_string(stated) + " but the arrays hold " +
+               std::to_string(actual));
 }
 
-ModelPartSource part_source(const Json& part, const std::string& where, float normal_scale) {
-    ModelPartSource p;
-    p.material = count_of(member(part, "material", where), where + ".material", 4294967295.0);
-    p.vertex_indices = indices_of(member(part, "vertex_indices", where), where + ".vertex_indices");
-    p.uv_indices = indices_of(member(part, "uv_indices", where), where + ".uv_indices");
-    for (const auto& r : rows_of(member(part, "positions", where), where + ".positions", 3))
-        p.positions.push_back({r[0], r[1], r[2]});
-    for (const auto& r : rows_of(member(part, "normals", where), where + ".normals", 3))
-        p.normals.push_back({r[0] / normal_scale, r[1] / normal_scale, r[2] / normal_scale});
-    if (part.find("uvs_fixed") && !part.find("uvs"))
-        throw JsonError{where + " has fixed-point texture coordinates (printed with --software); "
-                                "print the model without --software for its editable form"};
-    for (const auto& r : rows_of(member(part, "uvs", where), where + ".uvs", 2))
-        p.uvs.push_back({r[0], r[1]});
-    const auto& frames = array_of(member(part, "frames", where), where + ".frames");
-    for (size_t f = 0; f < frames.size(); ++f) {
-        const std::string at = where + ".frames[" + std::to_string(f) + "]";
-        const auto rows = rows_of(frames[f], at, 4);
-        if (rows.size() != 4) throw JsonError{at + " must be 4 rows of 4 numbers"};
+std::vector<Matrix> frames_of(JsonFields& f, const Json& v, const std::string& where) {
+    std::vector<Matrix> out;
+    const auto& frames = f.items(v, where);
+    for (size_t k = 0; k < frames.size() && f.ok(); ++k) {
+        const std::string at = where + "[" + std::to_string(k) + "]";
+        const auto rows = f.rows(frames[k], at, 4);
+        if (f.ok() && rows.size() != 4) f.fail(at + " must be 4 rows of 4 numbers");
+        if (!f.ok()) break;
         Matrix m;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) m.m[r][c] = rows[r][c];
-        p.frames.push_back(m);
+        out.push_back(m);
     }
-    if (const Json* reserved = part.find("reserved")) {
-        const auto& bytes = array_of(*reserved, where + ".reserved");
-        if (bytes.size() != 64) throw JsonError{where + ".reserved must hold 64 bytes"};
-        for (size_t i = 0; i < 64; ++i)
-            p.reserved[i] = static_cast<uint8_t>(
-                count_of(bytes[i], where + ".reserved[" + std::to_string(i) + "]", 255));
-    }
-    check_count(part, "index_count", p.vertex_indices.size(), where);
-    check_count(part, "vertex_count", p.positions.size(), where);
-    check_count(part, "uv_index_count", p.uv_indices.size(), where);
-    check_count(part, "uv_count", p.uvs.size(), where);
-    check_count(part, "frame_count", p.frames.size(), where);
-    // What the game's loader refuses, said before it would.
+    return out;
+}
+
+// What the game's loader refuses, and what it would draw wrongly, said before it happens.
+void check_part(JsonFields& f, const ModelPartSource& p, const std::string& where) {
     if (p.normals.size() != p.positions.size())
-        throw JsonError{where + " has " + std::to_string(p.positions.size()) + " positions but " +
-                        std::to_string(p.normals.size()) + " normals; each vertex needs one"};
+        f.fail(where + " has " + std::to_string(p.positions.size()) + " positions but " +
+               std::to_string(p.normals.size()) + " normals; each vertex needs one");
     if (p.positions.size() > 65536)
-        throw JsonError{where + " has " + std::to_string(p.positions.size()) +
-                        " vertices; 16-bit indices reach 65,536"};
+        f.fail(where + " has " + std::to_string(p.positions.size()) +
+               " vertices; 16-bit indices reach 65,536");
     for (size_t i = 0; i < p.vertex_indices.size(); ++i)
         if (p.vertex_indices[i] >= p.positions.size())
-            throw JsonError{where + ".vertex_indices[" + std::to_string(i) + "] is " +
-                            std::to_string(p.vertex_indices[i]) + " but the part has " +
-                            std::to_string(p.positions.size()) +
-                            " vertices; the game refuses the model"};
+            f.fail(where + ".vertex_indices[" + std::to_string(i) + "] is " +
+                   std::to_string(p.vertex_indices[i]) + " but the part has " +
+                   std::to_string(p.positions.size()) + " vertices; the game refuses the model");
     for (size_t i = 0; i < p.uv_indices.size(); ++i)
         if (p.uv_indices[i] >= p.uvs.size())
-            throw JsonError{where + ".uv_indices[" + std::to_string(i) + "] is " +
-                            std::to_string(p.uv_indices[i]) + " but the part has " +
-                            std::to_string(p.uvs.size()) +
-                            " texture coordinates; the game refuses the model"};
+            f.fail(where + ".uv_indices[" + std::to_string(i) + "] is " +
+                   std::to_string(p.uv_indices[i]) + " but the part has " +
+                   std::to_string(p.uvs.size()) +
+                   " texture coordinates; the game refuses the model");
     if (p.vertex_indices.size() % 3 != 0)
-        throw JsonError{where + " has " + std::to_string(p.vertex_indices.size()) +
-                        " vertex indices, not whole triangles (3 a triangle)"};
-    if (p.frames.empty())
-        throw JsonError{where + " has no frame matrix; a part needs one at least"};
+        f.fail(where + " has " + std::to_string(p.vertex_indices.size()) +
+               " vertex indices, not whole triangles (3 a triangle)");
+    if (p.frames.empty()) f.fail(where + " has no frame matrix; a part needs one at least");
+}
+
+ModelPartSource part_source(JsonFields& f, const Json& part, const std::string& where,
+                            float normal_scale) {
+    ModelPartSource p;
+    p.material = static_cast<uint32_t>(
+        f.whole(f.member(part, "material", where), where + ".material", 0, UINT32_MAX));
+    p.vertex_indices =
+        indices_of(f, f.member(part, "vertex_indices", where), where + ".vertex_indices");
+    p.uv_indices = indices_of(f, f.member(part, "uv_indices", where), where + ".uv_indices");
+    for (const auto& r : f.rows(f.member(part, "positions", where), where + ".positions", 3))
+        p.positions.push_back({r[0], r[1], r[2]});
+    for (const auto& r : f.rows(f.member(part, "normals", where), where + ".normals", 3))
+        p.normals.push_back({r[0] / normal_scale, r[1] / normal_scale, r[2] / normal_scale});
+    if (part.find("uvs_fixed") && !part.find("uvs"))
+        f.fail(where + " has fixed-point texture coordinates (printed with --software); print "
+                       "the model without --software for its editable form");
+    for (const auto& r : f.rows(f.member(part, "uvs", where), where + ".uvs", 2))
+        p.uvs.push_back({r[0], r[1]});
+    p.frames = frames_of(f, f.member(part, "frames", where), where + ".frames");
+    if (const Json* reserved = part.find("reserved")) {
+        const auto& bytes = f.items(*reserved, where + ".reserved");
+        if (bytes.size() != 64) f.fail(where + ".reserved must hold 64 bytes");
+        for (size_t i = 0; i < 64 && f.ok(); ++i)
+            p.reserved[i] = static_cast<uint8_t>(
+                f.whole(bytes[i], where + ".reserved[" + std::to_string(i) + "]", 0, 255));
+    }
+    check_count(f, part, "index_count", p.vertex_indices.size(), where);
+    check_count(f, part, "vertex_count", p.positions.size(), where);
+    check_count(f, part, "uv_index_count", p.uv_indices.size(), where);
+    check_count(f, part, "uv_count", p.uvs.size(), where);
+    check_count(f, part, "frame_count", p.frames.size(), where);
+    if (f.ok()) check_part(f, p, where);
     return p;
 }
 
@@ -201,19 +173,16 @@ int make(std::vector<std::string> args) {
                      j))
         return fail(in + " is not valid JSON");
     std::vector<ModelPartSource> parts;
-    try {
-        float scale = 1;
-        if (const Json* s = j.find("normal_scale"))
-            scale = static_cast<float>(number_of(*s, "normal_scale"));
-        if (!(scale != 0) || !std::isfinite(scale))
-            throw JsonError{"normal_scale must be a non-zero number"};
-        const auto& list = array_of(member(j, "parts", "the model"), "parts");
-        for (size_t i = 0; i < list.size(); ++i)
-            parts.push_back(part_source(list[i], "parts[" + std::to_string(i) + "]", scale));
-        check_count(j, "part_count", parts.size(), "the model");
-    } catch (const JsonError& e) {
-        return fail(in + ": " + e.message);
-    }
+    JsonFields f;
+    float scale = 1;
+    if (const Json* given = j.find("normal_scale"))
+        scale = static_cast<float>(f.number(*given, "normal_scale", 1e30));
+    if (f.ok() && scale == 0) f.fail("normal_scale must not be 0");
+    const auto& list = f.items(f.member(j, "parts", "the model"), "parts");
+    for (size_t i = 0; i < list.size() && f.ok(); ++i)
+        parts.push_back(part_source(f, list[i], "parts[" + std::to_string(i) + "]", scale));
+    check_count(f, j, "part_count", parts.size(), "the model");
+    if (!f.ok()) return fail(in + ": " + f.error());
     const std::vector<uint8_t> file = encode_model(parts);
     Model check;
     if (file.empty() || !decode_model(file, 1.0f, true, check))

@@ -15,6 +15,7 @@
 #include "resources/zbf.h"
 #include "tools/common/png_image.h"
 #include "tools/tool/commands.h"
+#include "tools/tool/json_fields.h"
 #include "tools/tool/resource_output.h"
 
 namespace {
@@ -141,58 +142,88 @@ int desc_source(const std::string& path) {
 
 // ---- JSON to description text ----
 
-struct DescError {
-    std::string message;
-};
+// The reader knows no exponents: the writer prints plain decimals, which stay short up to 1e9.
+constexpr double k_desc_limit = 1e9;
 
-const Json& desc_member(const Json& o, const std::string& name, const std::string& where) {
-    const Json* v = o.type() == Json::Type::object ? o.find(name) : nullptr;
-    if (!v) throw DescError{where + ": no \"" + name + "\""};
-    return *v;
+float desc_float(JsonFields& f, const Json& o, const std::string& name, const std::string& where) {
+    return static_cast<float>(f.number(f.member(o, name, where), where + "." + name, k_desc_limit));
 }
 
-float desc_float(const Json& o, const std::string& name, const std::string& where) {
-    const Json& v = desc_member(o, name, where);
-    if (v.type() != Json::Type::number || !std::isfinite(v.number()) || std::fabs(v.number()) > 1e9)
-        throw DescError{where + "." + name +
-                        " must be a number (the reader knows no exponents: "
-                        "at most 1e9)"};
-    return static_cast<float>(v.number());
+int desc_int(JsonFields& f, const Json& o, const std::string& name, const std::string& where,
+             int lo, int hi) {
+    return static_cast<int>(f.whole(f.member(o, name, where), where + "." + name, lo, hi));
 }
 
-int desc_int(const Json& o, const std::string& name, const std::string& where, int lo, int hi) {
-    const float f = desc_float(o, name, where);
-    if (f != std::floor(f) || f < lo || f > hi)
-        throw DescError{where + "." + name + " must be a whole number " + std::to_string(lo) +
-                        ".." + std::to_string(hi)};
-    return static_cast<int>(f);
-}
-
-std::array<float, 3> desc_triple(const Json& o, const std::string& name, const std::string& where) {
-    const Json& v = desc_member(o, name, where);
-    if (v.type() != Json::Type::array || v.items().size() != 3)
-        throw DescError{where + "." + name + " must be 3 numbers"};
+std::array<float, 3> desc_triple(JsonFields& f, const Json& o, const std::string& name,
+                                 const std::string& where) {
+    const auto& v = f.items(f.member(o, name, where), where + "." + name);
     std::array<float, 3> out{};
-    for (int i = 0; i < 3; ++i) {
-        const Json& x = v.items()[i];
-        if (x.type() != Json::Type::number || !std::isfinite(x.number()) ||
-            std::fabs(x.number()) > 1e9)
-            throw DescError{where + "." + name + " must be 3 numbers"};
-        out[i] = static_cast<float>(x.number());
-    }
+    if (f.ok() && v.size() != 3) f.fail(where + "." + name + " must be 3 numbers");
+    for (size_t i = 0; i < 3 && f.ok(); ++i)
+        out[i] = static_cast<float>(
+            f.number(v[i], where + "." + name + "[" + std::to_string(i) + "]", k_desc_limit));
     return out;
 }
 
-const std::vector<Json>& desc_list(const Json& o, const std::string& name, const std::string& where,
+// An optional list of at most `max` records.
+const std::vector<Json>& desc_list(JsonFields& f, const Json& o, const std::string& name,
                                    size_t max) {
-    const Json* v = o.find(name);
     static const std::vector<Json> none;
+    const Json* v = o.find(name);
     if (!v) return none;
-    if (v->type() != Json::Type::array) throw DescError{where + "." + name + " must be an array"};
-    if (v->items().size() > max)
-        throw DescError{where + "." + name + " has " + std::to_string(v->items().size()) +
-                        " entries; the game reads at most " + std::to_string(max)};
-    return v->items();
+    const auto& items = f.items(*v, name);
+    if (items.size() > max)
+        f.fail(name + " has " + std::to_string(items.size()) + " entries; the game reads at most " +
+               std::to_string(max));
+    return f.ok() ? items : none;
+}
+
+constexpr int k_int_min = INT32_MIN + 1, k_int_max = INT32_MAX - 1;
+
+SceneDescriptionSource desc_source_of(JsonFields& f, const Json& j) {
+    SceneDescriptionSource s;
+    const std::string w = "the description";
+    s.eye = desc_triple(f, j, "eye", w);
+    s.target = desc_triple(f, j, "target", w);
+    s.angle = desc_float(f, j, "angle", w);
+    s.factor = desc_float(f, j, "factor", w);
+    s.scale = desc_float(f, j, "scale", w);
+    const auto& ambient = f.items(f.member(j, "ambient", w), "ambient");
+    if (f.ok() && ambient.size() != 3) f.fail("ambient must be 3 numbers (blue, green, red)");
+    for (size_t i = 0; i < 3 && f.ok(); ++i)
+        s.ambient[i] =
+            static_cast<int>(f.whole(ambient[i], "ambient[" + std::to_string(i) + "]", 0, 255));
+    if (j.find("start")) s.start = desc_triple(f, j, "start", w);
+    const auto& fires = desc_list(f, j, "fires", k_fire_count);
+    for (size_t i = 0; i < fires.size() && f.ok(); ++i) {
+        const std::string at = "fires[" + std::to_string(i) + "]";
+        const Json& o = fires[i];
+        s.fires.push_back({desc_triple(f, o, "position", at), desc_float(f, o, "size", at),
+                           desc_float(f, o, "height", at), desc_float(f, o, "spread", at),
+                           desc_int(f, o, "light", at, k_int_min, k_int_max),
+                           desc_int(f, o, "glow", at, k_int_min, k_int_max)});
+    }
+    const auto& points = desc_list(f, j, "point_lights", k_light_count);
+    for (size_t i = 0; i < points.size() && f.ok(); ++i) {
+        const std::string at = "point_lights[" + std::to_string(i) + "]";
+        const Json& o = points[i];
+        s.point_lights.push_back({desc_triple(f, o, "position", at), desc_float(f, o, "range", at),
+                                  desc_int(f, o, "red", at, 0, 255),
+                                  desc_int(f, o, "green", at, 0, 255),
+                                  desc_int(f, o, "blue", at, 0, 255)});
+    }
+    // Point and spot lights share the 16 slots of the light table.
+    const auto& spots = desc_list(f, j, "spot_lights", k_light_count - s.point_lights.size());
+    for (size_t i = 0; i < spots.size() && f.ok(); ++i) {
+        const std::string at = "spot_lights[" + std::to_string(i) + "]";
+        const Json& o = spots[i];
+        s.spot_lights.push_back({desc_int(f, o, "mode", at, k_int_min, k_int_max),
+                                 desc_triple(f, o, "position", at), desc_triple(f, o, "aim", at),
+                                 desc_float(f, o, "angle", at), desc_int(f, o, "red", at, 0, 255),
+                                 desc_int(f, o, "green", at, 0, 255),
+                                 desc_int(f, o, "blue", at, 0, 255)});
+    }
+    return s;
 }
 
 int desc_make(std::vector<std::string> args) {
@@ -206,50 +237,9 @@ int desc_make(std::vector<std::string> args) {
     if (!Json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                      j))
         return fail(in + " is not valid JSON");
-    SceneDescriptionSource s;
-    try {
-        const std::string w = "the description";
-        s.eye = desc_triple(j, "eye", w);
-        s.target = desc_triple(j, "target", w);
-        s.angle = desc_float(j, "angle", w);
-        s.factor = desc_float(j, "factor", w);
-        s.scale = desc_float(j, "scale", w);
-        const auto ambient = desc_triple(j, "ambient", w);
-        for (int i = 0; i < 3; ++i) {
-            if (ambient[i] != std::floor(ambient[i]) || ambient[i] < 0 || ambient[i] > 255)
-                throw DescError{"ambient must be 3 whole numbers 0..255 (blue, green, red)"};
-            s.ambient[i] = static_cast<int>(ambient[i]);
-        }
-        if (j.find("start")) s.start = desc_triple(j, "start", w);
-        const auto& fires = desc_list(j, "fires", w, k_fire_count);
-        for (size_t i = 0; i < fires.size(); ++i) {
-            const std::string at = "fires[" + std::to_string(i) + "]";
-            s.fires.push_back({desc_triple(fires[i], "position", at),
-                               desc_float(fires[i], "size", at), desc_float(fires[i], "height", at),
-                               desc_float(fires[i], "spread", at),
-                               desc_int(fires[i], "light", at, INT32_MIN + 1, INT32_MAX - 1),
-                               desc_int(fires[i], "glow", at, INT32_MIN + 1, INT32_MAX - 1)});
-        }
-        const auto& points = desc_list(j, "point_lights", w, k_light_count);
-        for (size_t i = 0; i < points.size(); ++i) {
-            const std::string at = "point_lights[" + std::to_string(i) + "]";
-            s.point_lights.push_back(
-                {desc_triple(points[i], "position", at), desc_float(points[i], "range", at),
-                 desc_int(points[i], "red", at, 0, 255), desc_int(points[i], "green", at, 0, 255),
-                 desc_int(points[i], "blue", at, 0, 255)});
-        }
-        const auto& spots = desc_list(j, "spot_lights", w, k_light_count - s.point_lights.size());
-        for (size_t i = 0; i < spots.size(); ++i) {
-            const std::string at = "spot_lights[" + std::to_string(i) + "]";
-            s.spot_lights.push_back(
-                {desc_int(spots[i], "mode", at, INT32_MIN + 1, INT32_MAX - 1),
-                 desc_triple(spots[i], "position", at), desc_triple(spots[i], "aim", at),
-                 desc_float(spots[i], "angle", at), desc_int(spots[i], "red", at, 0, 255),
-                 desc_int(spots[i], "green", at, 0, 255), desc_int(spots[i], "blue", at, 0, 255)});
-        }
-    } catch (const DescError& e) {
-        return fail(in + ": " + e.message);
-    }
+    JsonFields f;
+    const SceneDescriptionSource s = desc_source_of(f, j);
+    if (!f.ok()) return fail(in + ": " + f.error());
     const std::string text = encode_scene_description(s);
     if (text.size() > k_scene_description_max)
         return fail(*to + " would have " + std::to_string(text.size()) +
