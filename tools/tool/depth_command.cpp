@@ -41,13 +41,6 @@ bool ends_with_lower(const std::string& path, const std::string& tail) {
     return p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool write_output(const std::string& path, std::span<const uint8_t> bytes) {
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    return write_bytes(path, bytes);
-}
-
 std::vector<uint8_t> float_bytes(const std::vector<float>& values) {
     std::vector<uint8_t> out(values.size() * 4);
     std::memcpy(out.data(), values.data(), out.size()); // the machine is little-endian
@@ -127,8 +120,8 @@ int depth_inspect(std::vector<std::string> args) {
         whole = decode_msk(file, std::span<float, k_depth_pixels>(depth));
         for (float v : depth)
             if (std::isfinite(v)) lo = std::min(lo, double(v)), hi = std::max(hi, double(v));
-        if (raw && !write_output(*raw, float_bytes(depth))) return fail("cannot write " + *raw);
-        if (pfm && !write_output(*pfm, encode_pfm(depth))) return fail("cannot write " + *pfm);
+        if (raw && !write_new_file(*raw, float_bytes(depth))) return fail("cannot write " + *raw);
+        if (pfm && !write_new_file(*pfm, encode_pfm(depth))) return fail("cannot write " + *pfm);
         j["kind"] = "float_depth";
     } else {
         std::vector<uint16_t> depth(k_depth_pixels);
@@ -203,7 +196,7 @@ int depth_convert(std::vector<std::string> args) {
     } else {
         return fail(*to + ": a depth target is data/scr_NNN.zbf or data/scr_NNNm.msk");
     }
-    if (!write_output(*to, bytes)) return fail("cannot write " + *to);
+    if (!write_new_file(*to, bytes)) return fail("cannot write " + *to);
     j["written"] = *to;
     j["size"] = static_cast<uint64_t>(bytes.size());
     print_json(j);
@@ -273,7 +266,7 @@ int walk_convert(std::vector<std::string> args) {
             }
             map[static_cast<size_t>(y) * k_walk_map_width + x] = static_cast<uint8_t>(v);
         }
-    if (!write_output(*to, map)) return fail("cannot write " + *to);
+    if (!write_new_file(*to, map)) return fail("cannot write " + *to);
     Json j = Json::object();
     j["written"] = *to;
     j["size"] = static_cast<uint64_t>(map.size());

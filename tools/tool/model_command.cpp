@@ -189,10 +189,7 @@ int make(std::vector<std::string> args) {
         return fail(*to + ": the game's loader refuses the result");
     if (file.size() > k_model_file_max)
         return fail(*to + " would exceed the 64 MiB the game reads");
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(*to).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!write_bytes(*to, file)) return fail("cannot write " + *to);
+    if (!write_new_file(*to, file)) return fail("cannot write " + *to);
     Json out = Json::object();
     out["written"] = *to;
     out["part_count"] = static_cast<uint64_t>(parts.size());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/game.h"
 #include "platform/files.h"
@@ -113,6 +114,13 @@ RgbImage surface_to_rgb(const Surface& s) {
 }
 
 bool write_bytes(const std::string& path, std::span<const uint8_t> bytes) {
+    return file_write_atomic(path, bytes);
+}
+
+bool write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     return file_write_atomic(path, bytes);
 }
 

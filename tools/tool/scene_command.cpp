@@ -247,11 +247,8 @@ int desc_make(std::vector<std::string> args) {
     SceneDescriptionSource back;
     if (read_scene_description_source(text, back) != 7)
         return fail(*to + ": the game's reader would not read the whole result");
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(*to).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!write_bytes(*to, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                   text.size())))
+    if (!write_new_file(*to, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                      text.size())))
         return fail("cannot write " + *to);
     Json out = Json::object();
     out["written"] = *to;

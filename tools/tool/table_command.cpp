@@ -131,10 +131,7 @@ int make(std::vector<std::string> args) {
                      "vantor-tool: %s: %zu texts are longer than the 765 code units a subtitle "
                      "or caption shows; they will be cut there\n",
                      in.c_str(), long_subtitles);
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(*to).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!write_bytes(*to, table)) return fail("cannot write " + *to);
+    if (!write_new_file(*to, table)) return fail("cannot write " + *to);
     Json j = Json::object();
     j["written"] = *to;
     j["count"] = static_cast<uint64_t>(lines.size());
