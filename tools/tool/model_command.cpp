@@ -214,7 +214,11 @@ int run_model_command(const std::vector<std::string>& input) {
     std::vector<uint8_t> file;
     if (!read_asset(args[0], k_model_file_max, file)) return fail(args[0] + " not found");
     Model model;
-    if (!decode_model(file, scale, !software, model)) return fail(args[0] + " is damaged");
+    if (!decode_model(file, scale, !software, model))
+        return fail(args[0] +
+                    " is refused by the game's model loader: its counts run past the end "
+                    "of its " +
+                    std::to_string(file.size()) + " bytes, or an index points outside its array");
     Json j = Json::object();
     j["part_count"] = model.part_count;
     j["normal_scale"] = scale;

@@ -9,6 +9,7 @@
 #include "platform/image_file.h"
 #include "resources/asset_file.h"
 #include "resources/bmp.h"
+#include "resources/byte_io.h"
 #include "resources/picture.h"
 #include "resources/tiff_picture.h"
 #include "tools/common/png_image.h"
@@ -114,6 +115,36 @@ int inspect_special(const std::string& path, const std::string& png, bool& handl
     return 0;
 }
 
+// Why the TIFF loader took nothing.
+std::string tiff_refusal(const std::string& path) {
+    std::vector<uint8_t> head;
+    if (!read_asset(path, 8, head)) return path + " not found";
+    return path + " is refused: the game reads only 640x480 TIFF pictures of three 8-bit samples "
+                  "(uncompressed or JPEG), and this one is not, or is damaged";
+}
+
+// Why the bitmap loader took nothing, from the three header fields it reads.
+std::string bitmap_refusal(const std::string& path) {
+    std::vector<uint8_t> file;
+    if (!read_asset(path, k_surface_picture_max, file)) return path + " not found";
+    if (file.size() < k_bmp_header_bytes)
+        return path + " is refused: " + std::to_string(file.size()) +
+               " bytes, shorter than a bitmap's 54-byte header";
+    const int32_t width = static_cast<int32_t>(get_u32le(file.data() + 18));
+    const int32_t height = static_cast<int32_t>(get_u32le(file.data() + 22));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width < 1 || height < 1)
+        return path + " is refused: its header says " + size +
+               " (a top-down or empty picture); the game reads bottom-up 24-bit bitmaps";
+    if (width > 4096 || height > 4096)
+        return path + " is refused: " + size + "; a display surface is at most 4096 a side";
+    const std::string bits = file[28] == 24 ? ""
+                                            : " (its header says " + std::to_string(file[28]) +
+                                                  " bits a pixel; the game reads it as 24-bit)";
+    return path + " is refused: its " + size + " rows of 3-byte pixels run past the end of its " +
+           std::to_string(file.size()) + " bytes" + bits;
+}
+
 int inspect(std::vector<std::string> args) {
     bool ok = true;
     const std::optional<int> bpp = take_bpp(args, ok);
@@ -134,10 +165,9 @@ int inspect(std::vector<std::string> args) {
     const bool tiff = path_extension(path) == "tif" || path_extension(path) == "tiff";
     if (tiff) {
         display_create_surface(dev.display, {640, 480, {}, Memory::anywhere}, surface);
-        if (!load_tiff_surface(*surface, *bpp, path))
-            return fail(path + " is missing or not a 640x480 RGB TIFF");
+        if (!load_tiff_surface(*surface, *bpp, path)) return fail(tiff_refusal(path));
     } else if (!load_picture_surface(dev, surface, path) || !surface) {
-        return fail(path + " is missing or not a 24-bit bitmap");
+        return fail(bitmap_refusal(path));
     }
     const bool written =
         raw ? write_bytes(*raw, raw_words(*surface)) : write_png(*png, surface_to_rgb(*surface));
