@@ -225,6 +225,9 @@ TEST(Modding, ScenePicturesDepthAndWalkMapsRoundTrip) {
     ToolRun w = tool("walkmap data/scr_005m.raw");
     EXPECT_EQ(number(w.json, "blocked_line"),
               static_cast<double>(std::count(walk.begin(), walk.end(), 255)));
+    // The game's scene loader takes the whole scene the tool made.
+    std::filesystem::rename("new/scr_005.tif", "data/scr_005.tif");
+    EXPECT_EQ(tool("scene 5").status, 0);
 
     // Wrong kinds of picture are refused; a cut depth file is reported damaged.
     std::string err;
@@ -279,6 +282,10 @@ TEST(Modding, ModelsTablesDescriptionsAndSounds) {
     EXPECT_EQ(all.json.find("lines.1.text")->string(), "Quel sommeil ! \xC3\x89teint.");
     expect_same_bytes_back("data/dialog.txt", "table data/dialog.txt --text d.txt",
                            "table d.txt --to data/dialog.txt");
+    // A line edited in the text is the line the game finds.
+    write_file("d.txt", "13 Quel r\xC3\xAAve !\r\n40 feu\n");
+    ASSERT_EQ(tool("table d.txt --to data/dialog.txt").status, 0);
+    EXPECT_EQ(tool("table data/dialog.txt 13").json.find("text")->string(), "Quel r\xC3\xAAve !\r");
     const struct {
         const char* text;
         const char* message;
