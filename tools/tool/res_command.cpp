@@ -91,6 +91,54 @@ const char* loose_only(const std::string& name) {
     return nullptr;
 }
 
+// An archive being extracted.
+struct Extraction {
+    FILE* file = nullptr;
+    std::string archive;
+    fs::path to;
+    uint64_t archive_size = 0;
+    bool damaged = false; // an entry was left out
+};
+
+// Entry i, whose name's first entry is `first`, into `o`, and its bytes into a file unless the
+// archive is damaged there. False when reading or writing fails outright.
+bool extract_entry(Extraction& x, size_t i, const ArchiveEntry& e, size_t first, Json& o) {
+    o["name"] = e.name;
+    o["index"] = static_cast<uint64_t>(i);
+    o["size"] = e.size;
+    const bool inside = static_cast<uint64_t>(e.offset) + e.size <= x.archive_size;
+    // A name that fills its whole field has no end mark, and the game's lookup never matches it.
+    o["reachable"] = first == i && inside && e.name.size() < k_archive_name_bytes;
+    if (first != i) o["shadowed_by"] = static_cast<uint64_t>(first);
+    std::string refusal;
+    if (!inside)
+        refusal = "has its data outside the archive (offset " + std::to_string(e.offset) +
+                  ", size " + std::to_string(e.size) + ", archive " +
+                  std::to_string(x.archive_size) + " bytes); the game finds no such entry";
+    else if (!safe_relative_name(e.name))
+        refusal = "has a name that would be written outside " + x.to.string() + "; not extracted";
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "vantor-tool: %s: entry %zu (%s) %s\n", x.archive.c_str(), i,
+                     e.name.c_str(), refusal.c_str());
+        o["damaged"] = true;
+        x.damaged = true;
+        return true;
+    }
+    std::vector<uint8_t> data(e.size);
+    if (std::fseek(x.file, static_cast<long>(e.offset), SEEK_SET) != 0 ||
+        (e.size && std::fread(data.data(), 1, e.size, x.file) != e.size)) {
+        fail("cannot read entry " + e.name + " of " + x.archive);
+        return false;
+    }
+    const fs::path out = x.to / (first == i ? e.name : e.name + "~" + std::to_string(i));
+    if (!write_new_file(out.string(), data)) {
+        fail("cannot write " + out.string());
+        return false;
+    }
+    o["written"] = out.string();
+    return true;
+}
+
 // res extract ARCHIVE [ENTRY...] --to DIR: the archive's own entries (never the loose files
 // that would win over them), each under DIR by its full name. An entry the game can never reach
 // (a later one of a name, in any letter case) is written apart, as NAME~INDEX.
@@ -98,86 +146,45 @@ int extract(std::vector<std::string> args) {
     bool ok = true;
     const auto to = take_option(args, "--to", ok);
     if (!ok || !to || args.empty()) return usage("res extract ARCHIVE [ENTRY...] --to DIR");
-    const std::string archive = args[0];
+    Extraction x;
+    x.archive = args[0];
+    x.to = *to;
     const std::vector<std::string> wanted(args.begin() + 1, args.end());
-    FILE* f = std::fopen(archive.c_str(), "rb");
-    if (f == nullptr) return fail("cannot open " + archive);
+    x.file = std::fopen(x.archive.c_str(), "rb");
+    if (x.file == nullptr) return fail("cannot open " + x.archive);
     std::vector<ArchiveEntry> entries;
-    if (!read_archive_table(f, entries)) {
-        std::fclose(f);
-        return fail(archive + " has no entry table");
-    }
+    const bool has_table = read_archive_table(x.file, entries);
     std::error_code ec;
-    const uint64_t archive_size = fs::file_size(archive, ec);
+    x.archive_size = fs::file_size(x.archive, ec);
     std::map<std::string, size_t> first_of; // lower-case name -> index of its first entry
     for (size_t i = 0; i < entries.size(); ++i) first_of.emplace(ascii_lower(entries[i].name), i);
     std::vector<bool> found(wanted.size(), false);
-    bool damaged = false;
     Json list = Json::array();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const ArchiveEntry& e = entries[i];
+    bool failed = !has_table;
+    for (size_t i = 0; i < entries.size() && !failed; ++i) {
         bool selected = wanted.empty();
         for (size_t w = 0; w < wanted.size(); ++w)
-            if (ascii_lower(wanted[w]) == ascii_lower(e.name)) selected = found[w] = true;
+            if (ascii_lower(wanted[w]) == ascii_lower(entries[i].name)) selected = found[w] = true;
         if (!selected) continue;
         Json o = Json::object();
-        o["name"] = e.name;
-        o["index"] = static_cast<uint64_t>(i);
-        o["size"] = e.size;
-        const size_t first = first_of[ascii_lower(e.name)];
-        o["reachable"] = first == i;
-        if (first != i) o["shadowed_by"] = static_cast<uint64_t>(first);
-        if (static_cast<uint64_t>(e.offset) + e.size > archive_size) {
-            std::fprintf(stderr,
-                         "vantor-tool: %s: entry %zu (%s) has its data outside the archive "
-                         "(offset %u, size %u, archive %llu bytes); the game finds no such "
-                         "entry\n",
-                         archive.c_str(), i, e.name.c_str(), e.offset, e.size,
-                         static_cast<unsigned long long>(archive_size));
-            o["damaged"] = true;
-            damaged = true;
-            list.push(o);
-            continue;
-        }
-        if (!safe_relative_name(e.name)) {
-            std::fprintf(stderr,
-                         "vantor-tool: %s: entry %zu has the name \"%s\", which would be "
-                         "written outside %s; not extracted\n",
-                         archive.c_str(), i, e.name.c_str(), to->c_str());
-            o["damaged"] = true;
-            damaged = true;
-            list.push(o);
-            continue;
-        }
-        std::vector<uint8_t> data(e.size);
-        if (std::fseek(f, static_cast<long>(e.offset), SEEK_SET) != 0 ||
-            (e.size && std::fread(data.data(), 1, e.size, f) != e.size)) {
-            std::fclose(f);
-            return fail("cannot read entry " + e.name + " of " + archive);
-        }
-        const fs::path out =
-            fs::path(*to) / (first == i ? e.name : e.name + "~" + std::to_string(i));
-        fs::create_directories(out.parent_path(), ec);
-        if (!write_bytes(out.string(), data)) {
-            std::fclose(f);
-            return fail("cannot write " + out.string());
-        }
-        o["written"] = out.string();
+        failed = !extract_entry(x, i, entries[i], first_of[ascii_lower(entries[i].name)], o);
         list.push(o);
     }
-    std::fclose(f);
+    std::fclose(x.file);
+    if (!has_table) return fail(x.archive + " has no entry table");
+    if (failed) return 1;
     for (size_t w = 0; w < wanted.size(); ++w)
         if (!found[w]) {
-            std::fprintf(stderr, "vantor-tool: %s has no entry %s\n", archive.c_str(),
+            std::fprintf(stderr, "vantor-tool: %s has no entry %s\n", x.archive.c_str(),
                          wanted[w].c_str());
-            damaged = true;
+            x.damaged = true;
         }
     Json j = Json::object();
-    j["archive"] = archive;
+    j["archive"] = x.archive;
     j["to"] = *to;
     j["entries"] = list;
     print_json(j);
-    return damaged ? 1 : 0;
+    return x.damaged ? 1 : 0;
 }
 
 int pack(const std::string& archive, const std::string& dir) {
