@@ -67,6 +67,33 @@ bool valid_utf8(const std::string& s) {
     return utf16_to_utf8(utf8_to_utf16(s)) == s;
 }
 
+bool refuse(std::string& error, const std::string& message) {
+    error = message;
+    return false;
+}
+
+// One "N text" line of the text form, refused where the game would not show it as written.
+bool parse_line(const std::string& line, int& number, std::u16string& units, std::string& error) {
+    if (!valid_utf8(line)) return refuse(error, "not valid UTF-8");
+    size_t i = line[0] == '-' ? 1 : 0;
+    const size_t digits = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i == digits || !parse_int(line.substr(0, i), number))
+        return refuse(error, "does not start with a line number (\"N text\")");
+    if (i < line.size() && line[i] != ' ')
+        return refuse(error, "the number must be followed by one blank and the text");
+    const std::string body = i < line.size() ? line.substr(i + 1) : "";
+    if (body.find('\r') != std::string::npos)
+        return refuse(error, "the text holds a line break (CR); the game would end the line there");
+    units = utf8_to_utf16(body);
+    if (units.size() + std::to_string(number).size() + 3 > k_table_line_limit)
+        return refuse(error,
+                      std::to_string(units.size()) +
+                          " code units; the game reads a line of at most 4,999 (number and line "
+                          "end included)");
+    return true;
+}
+
 int make(std::vector<std::string> args) {
     bool ok = true;
     const auto to = take_option(args, "--to", ok);
@@ -89,24 +116,10 @@ int make(std::vector<std::string> args) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue; // blank lines
         const std::string where = in + " line " + std::to_string(row) + ": ";
-        if (!valid_utf8(line)) return fail(where + "not valid UTF-8");
-        size_t i = 0;
-        if (line[0] == '-') ++i;
-        while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
         int number = 0;
-        if (i == 0 || (i == 1 && line[0] == '-') || !parse_int(line.substr(0, i), number))
-            return fail(where + "does not start with a line number (\"N text\")");
-        if (i < line.size() && line[i] != ' ')
-            return fail(where + "the number must be followed by one blank and the text");
-        const std::string body = i < line.size() ? line.substr(i + 1) : "";
-        if (body.find('\r') != std::string::npos)
-            return fail(where + "the text holds a line break (CR); the game would end the "
-                                "line there");
-        const std::u16string units = utf8_to_utf16(body);
-        if (units.size() + std::to_string(number).size() + 3 > k_table_line_limit)
-            return fail(where + std::to_string(units.size()) +
-                        " code units; the game reads a line of at most 4,999 (number and line "
-                        "end included)");
+        std::u16string units;
+        std::string error;
+        if (!parse_line(line, number, units, error)) return fail(where + error);
         if (units.size() > k_subtitle_units - 3) ++long_subtitles;
         const auto [it, fresh] = line_of.emplace(number, row);
         if (!fresh)
@@ -118,14 +131,13 @@ int make(std::vector<std::string> args) {
     const std::vector<uint8_t> table = encode_text_table(lines);
     if (table.size() > k_table_file_max)
         return fail(*to + " would exceed the 16 MiB the game reads");
-    // Every line is found again by the game's own reader.
-    const std::vector<char16_t> units = table_units(table);
-    for (const auto& [number, text] : lines) {
-        const auto found = find_table_line(units, number);
-        if (!found || *found != text + u'\r')
-            return fail(*to + ": the game would not find line " + std::to_string(number) +
+    // Every line is read back by the game's own reader as written, in one pass.
+    const auto back = table_lines(table_units(table));
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (k >= back.size() || back[k].first != lines[k].first ||
+            back[k].second != lines[k].second + u'\r')
+            return fail(*to + ": the game would not read line " + std::to_string(lines[k].first) +
                         " as written");
-    }
     if (long_subtitles)
         std::fprintf(stderr,
                      "vantor-tool: %s: %zu texts are longer than the 765 code units a subtitle "
