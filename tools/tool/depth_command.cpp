@@ -137,66 +137,87 @@ int depth_inspect(std::vector<std::string> args) {
     return whole ? 0 : fail(path + " is damaged: parts of the picture are missing (left 0)");
 }
 
+// A 16-bit grey PNG into a .zbf; false with the reason.
+bool zbf_from_png(const std::string& in, std::vector<uint8_t>& bytes, std::string& error) {
+    PngSamples png;
+    if (!read_png_samples(in, png, error)) return false;
+    if (png.width != 640 || png.height != 480) {
+        error = std::to_string(png.width) + "x" + std::to_string(png.height) +
+                "; a depth picture must be 640x480";
+        return false;
+    }
+    if (png.palette || png.channels > 2 || png.bit_depth != 16) {
+        error = std::string("a depth picture is a 16-bit grey PNG (this one has ") +
+                std::to_string(png.bit_depth) + "-bit " +
+                (png.palette        ? "palette"
+                 : png.channels > 2 ? "colour"
+                                    : "grey") +
+                " samples)";
+        return false;
+    }
+    std::vector<uint16_t> depth(k_depth_pixels);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            depth[static_cast<size_t>(y) * 640 + x] = static_cast<uint16_t>(png.sample(x, y, 0));
+    if (!encode_zbf(std::span<const uint16_t, k_depth_pixels>(depth), bytes)) {
+        error = "its packed depth would exceed the 614,400 bytes the game reads (too much noise "
+                "to pack)";
+        return false;
+    }
+    std::vector<uint16_t> back(k_depth_pixels);
+    if (!decode_zbf(bytes, std::span<uint16_t, k_depth_pixels>(back)) || back != depth) {
+        error = "the game's reader does not read the result back";
+        return false;
+    }
+    return true;
+}
+
+// Raw little-endian floats or a PFM picture into an m.msk; false with the reason.
+bool msk_from_floats(const std::string& in, std::vector<uint8_t>& bytes, std::string& error) {
+    std::vector<uint8_t> file;
+    if (!file_read_all(in, 16u << 20, file)) {
+        error = "cannot read it";
+        return false;
+    }
+    std::vector<float> depth;
+    if (lower_ext(in) == ".pfm") {
+        if (!decode_pfm(file, depth, error)) return false;
+    } else if (file.size() != k_depth_pixels * 4) {
+        error = std::to_string(file.size()) +
+                " bytes; raw float depth is 640x480 little-endian floats, 1,228,800 bytes";
+        return false;
+    } else {
+        depth.resize(k_depth_pixels);
+        std::memcpy(depth.data(), file.data(), file.size());
+    }
+    if (!encode_msk(std::span<const float, k_depth_pixels>(depth), bytes)) {
+        error = "its packed form would exceed the 921,600 bytes the game reads";
+        return false;
+    }
+    std::vector<float> back(k_depth_pixels);
+    if (!decode_msk(bytes, std::span<float, k_depth_pixels>(back)) ||
+        std::memcmp(back.data(), depth.data(), back.size() * 4) != 0) {
+        error = "the game's reader does not read the result back";
+        return false;
+    }
+    return true;
+}
+
 int depth_convert(std::vector<std::string> args) {
     bool ok = true;
     const auto to = take_option(args, "--to", ok);
     if (!ok || !to || args.size() != 1) return usage(k_depth_usage);
     const std::string& in = args[0];
-    std::vector<uint8_t> bytes;
-    Json j = Json::object();
-    if (lower_ext(*to) == ".zbf") {
-        PngSamples png;
-        std::string error;
-        if (!read_png_samples(in, png, error)) return fail(in + " is refused: " + error);
-        if (png.width != 640 || png.height != 480)
-            return fail(in + " is " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                        "; a depth picture must be 640x480");
-        if (png.palette || png.channels > 2 || png.bit_depth != 16)
-            return fail(in + " is refused: a depth picture is a 16-bit grey PNG (this one has " +
-                        std::to_string(png.bit_depth) + "-bit " +
-                        (png.palette        ? "palette"
-                         : png.channels > 2 ? "colour"
-                                            : "grey") +
-                        " samples)");
-        std::vector<uint16_t> depth(k_depth_pixels);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                depth[static_cast<size_t>(y) * 640 + x] =
-                    static_cast<uint16_t>(png.sample(x, y, 0));
-        if (!encode_zbf(std::span<const uint16_t, k_depth_pixels>(depth), bytes))
-            return fail(in + " is refused: its packed depth would exceed the 614,400 bytes the "
-                             "game reads (too much noise to pack)");
-        std::vector<uint16_t> back(k_depth_pixels);
-        if (!decode_zbf(bytes, std::span<uint16_t, k_depth_pixels>(back)) || back != depth)
-            return fail(*to + ": the game's reader does not read the result back");
-        j["kind"] = "depth16";
-    } else if (ends_with_lower(*to, ".msk")) {
-        std::vector<uint8_t> file;
-        if (!file_read_all(in, 16u << 20, file)) return fail("cannot read " + in);
-        std::vector<float> depth;
-        std::string error;
-        if (lower_ext(in) == ".pfm") {
-            if (!decode_pfm(file, depth, error)) return fail(in + " is refused: " + error);
-        } else {
-            if (file.size() != k_depth_pixels * 4)
-                return fail(in + " is refused: " + std::to_string(file.size()) +
-                            " bytes; raw float depth is 640x480 little-endian floats, 1,228,800 "
-                            "bytes");
-            depth.resize(k_depth_pixels);
-            std::memcpy(depth.data(), file.data(), file.size());
-        }
-        if (!encode_msk(std::span<const float, k_depth_pixels>(depth), bytes))
-            return fail(in + " is refused: its packed form would exceed the 921,600 bytes the "
-                             "game reads");
-        std::vector<float> back(k_depth_pixels);
-        if (!decode_msk(bytes, std::span<float, k_depth_pixels>(back)) ||
-            std::memcmp(back.data(), depth.data(), back.size() * 4) != 0)
-            return fail(*to + ": the game's reader does not read the result back");
-        j["kind"] = "float_depth";
-    } else {
+    const bool zbf = lower_ext(*to) == ".zbf";
+    if (!zbf && !ends_with_lower(*to, ".msk"))
         return fail(*to + ": a depth target is data/scr_NNN.zbf or data/scr_NNNm.msk");
-    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!(zbf ? zbf_from_png(in, bytes, error) : msk_from_floats(in, bytes, error)))
+        return fail(in + " is refused: " + error);
     if (!write_new_file(*to, bytes)) return fail("cannot write " + *to);
+    Json j = Json::object();
+    j["kind"] = zbf ? "depth16" : "float_depth";
     j["written"] = *to;
     j["size"] = static_cast<uint64_t>(bytes.size());
     print_json(j);
