@@ -75,8 +75,13 @@ TEST(Modding, ArchivesExtractEveryEntryAndPackOnlyReachableNames) {
     std::filesystem::remove("out/DATA/A.TXT~2");
     ASSERT_EQ(tool("res pack again.res out/data").status, 1) << "the archive's name decides";
     ASSERT_EQ(tool("res pack data.res out/data").status, 0);
+    const std::vector<uint8_t> packed = read_back("data.res");
     ASSERT_EQ(tool("res extract data.res --to out2").status, 0);
     EXPECT_EQ(read_back("out2/data/a.txt"), bytes_of("first"));
+    std::filesystem::remove("data.res");
+    ASSERT_EQ(tool("res pack data.res out2/data").status, 0);
+    EXPECT_EQ(read_back("data.res"), packed) << "extracted and packed again: the same archive";
+    EXPECT_EQ(tool("cat data/SUB/b.bin").out, "bb") << "the game's lookup finds the entry";
 
     // Names the game could never reach are refused, with the names in the message.
     write_file("mod/data/Zones.txt", "a");
