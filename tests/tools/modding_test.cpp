@@ -163,6 +163,21 @@ TEST(Modding, EveryPictureKindComesBackAsTheSameBytes) {
     EXPECT_TRUE(targa.has_alpha);
     EXPECT_EQ(targa.argb[5] >> 24, 5u);
 
+    // An 8-bit bitmap other than 256x256 is no software texture; the device's reader takes it.
+    std::vector<uint8_t> small8(1078 + 8, 0);
+    const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 4, 0, 0, 40,
+                              0,   0,   0, 4, 0, 0, 0, 2, 0, 0, 0,    1, 0, 8, 0};
+    std::copy(std::begin(header), std::end(header), small8.begin());
+    small8[54 + 4 * 3 + 2] = 200; // colour 3 is red
+    small8[1078 + 1] = 3;         // the bottom row's second pixel
+    write_file("textures/glow.bmp", small8);
+    ToolRun device8 = tool("picture textures/glow.bmp --png g.png");
+    ASSERT_EQ(device8.status, 0);
+    EXPECT_EQ(device8.json.find("kind")->string(), "device_bitmap");
+    RgbImage g;
+    ASSERT_TRUE(read_png("g.png", g));
+    EXPECT_EQ(g.rgb[(1 * 4 + 1) * 3], 200);
+
     // A picture of the wrong size for its role is refused, saying so.
     ASSERT_TRUE(write_png("small.png", RgbImage{100, 80, pattern(100, 80, 0).rgb}));
     std::string err;

@@ -32,6 +32,30 @@ uint8_t palette_byte(uint16_t word) {
     return static_cast<uint8_t>((word * 2 + 128) / 257);
 }
 
+// An 8-bit bitmap the software texture loader refuses: the 3D device's picture reader (which
+// reads any bitmap) may still take it, as an effect texture for instance.
+int device_bitmap(const std::string& path, const std::vector<uint8_t>& file,
+                  const std::string& png) {
+    const std::string palette_rule = "an 8-bit software texture must be 256x256 with a full "
+                                     "colour table (at least 66,614 bytes; it has " +
+                                     std::to_string(file.size()) + ")";
+    Image image;
+    if (!decode_bmp(file, image)) return fail(path + " is refused: " + palette_rule);
+    RgbImage rgb{image.width, image.height, {}};
+    for (uint32_t v : image.argb)
+        rgb.rgb.insert(rgb.rgb.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    if (!write_png(png, rgb)) return fail("cannot write " + png);
+    std::fprintf(stderr, "vantor-tool: %s: %s; only the 3D device reads it\n", path.c_str(),
+                 palette_rule.c_str());
+    Json j = Json::object();
+    j["kind"] = "device_bitmap";
+    j["width"] = image.width;
+    j["height"] = image.height;
+    j["bits_per_pixel"] = image.bits_per_pixel;
+    print_json(j);
+    return 0;
+}
+
 int inspect_special(const std::string& path, const std::string& png, bool& handled) {
     handled = true;
     Json j = Json::object();
@@ -92,11 +116,7 @@ int inspect_special(const std::string& path, const std::string& png, bool& handl
         if (!read_asset(path, k_palette_texture_max, file)) return fail(path + " not found");
         if (is_8bit_bitmap(file)) {
             PaletteTexture texture;
-            if (!decode_palette_texture(file, texture))
-                return fail(path +
-                            " is refused: an 8-bit texture must be 256x256 with a full "
-                            "colour table (at least 66,614 bytes; it has " +
-                            std::to_string(file.size()) + ")");
+            if (!decode_palette_texture(file, texture)) return device_bitmap(path, file, png);
             std::vector<uint8_t> colours;
             for (const auto& entry : texture.palette)
                 colours.insert(colours.end(), {palette_byte(entry[2]), palette_byte(entry[1]),
