@@ -322,6 +322,11 @@ TEST(Modding, ModelsTablesDescriptionsAndSounds) {
         EXPECT_NE(err.find(r.message), std::string::npos) << err;
     }
 
+    // Texts longer than the game shows are written, with a warning of where they will be cut.
+    write_file("t.txt", "1 " + std::string(80, 'a') + "\n");
+    EXPECT_EQ(tool("table t.txt --to data/tools.txt", &err).status, 0);
+    EXPECT_NE(err.find("63 code units a tool name shows"), std::string::npos) << err;
+
     SceneDescriptionSource desc;
     desc.eye = {10.5f, -200, 35};
     desc.target = {0, 0, 12.125f};

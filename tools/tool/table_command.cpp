@@ -1,6 +1,7 @@
 // table: text tables as the game finds their lines; the whole table as JSON or as UTF-8 text
 // ("N text" a line), and such a text made into a table.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -73,7 +74,24 @@ bool refuse(std::string& error, const std::string& message) {
 }
 
 // One "N text" line of the text form, refused where the game would not show it as written.
-bool parse_line(const std::string& line, int& number, std::u16string& units, std::string& error) {
+// How much of a line the game reads and shows: tool names are read in shorter lines and cut to
+// their record's 63 units; every other table feeds subtitles and captions.
+struct TableLimits {
+    size_t line;  // code units read as one line, number and line end included
+    size_t shown; // code units of text shown
+    const char* shown_as;
+};
+
+TableLimits limits_for(const std::string& table) {
+    std::string name = std::filesystem::path(table).filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.rfind("tools", 0) == 0)
+        return {k_tool_table_line_limit, k_tool_name_units - 1, "a tool name"};
+    return {k_table_line_limit, k_subtitle_units - 3, "a subtitle or caption"};
+}
+
+bool parse_line(const std::string& line, size_t line_limit, int& number, std::u16string& units,
+                std::string& error) {
     if (!valid_utf8(line)) return refuse(error, "not valid UTF-8");
     size_t i = line[0] == '-' ? 1 : 0;
     const size_t digits = i;
@@ -86,11 +104,10 @@ bool parse_line(const std::string& line, int& number, std::u16string& units, std
     if (body.find('\r') != std::string::npos)
         return refuse(error, "the text holds a line break (CR); the game would end the line there");
     units = utf8_to_utf16(body);
-    if (units.size() + std::to_string(number).size() + 3 > k_table_line_limit)
-        return refuse(error,
-                      std::to_string(units.size()) +
-                          " code units; the game reads a line of at most 4,999 (number and line "
-                          "end included)");
+    if (units.size() + std::to_string(number).size() + 3 > line_limit)
+        return refuse(error, std::to_string(units.size()) +
+                                 " code units; the game reads a line of this table in at most " +
+                                 std::to_string(line_limit) + " (number and line end included)");
     return true;
 }
 
@@ -106,7 +123,8 @@ int make(std::vector<std::string> args) {
     std::vector<std::pair<int, std::u16string>> lines;
     std::map<int, size_t> line_of;
     size_t start = 0, row = 0;
-    size_t long_subtitles = 0;
+    const TableLimits limits = limits_for(*to);
+    size_t long_texts = 0;
     while (start < all.size()) {
         size_t end = all.find('\n', start);
         if (end == std::string::npos) end = all.size();
@@ -119,8 +137,8 @@ int make(std::vector<std::string> args) {
         int number = 0;
         std::u16string units;
         std::string error;
-        if (!parse_line(line, number, units, error)) return fail(where + error);
-        if (units.size() > k_subtitle_units - 3) ++long_subtitles;
+        if (!parse_line(line, limits.line, number, units, error)) return fail(where + error);
+        if (units.size() > limits.shown) ++long_texts;
         const auto [it, fresh] = line_of.emplace(number, row);
         if (!fresh)
             return fail(where + "line number " + std::to_string(number) +
@@ -132,17 +150,17 @@ int make(std::vector<std::string> args) {
     if (table.size() > k_table_file_max)
         return fail(*to + " would exceed the 16 MiB the game reads");
     // Every line is read back by the game's own reader as written, in one pass.
-    const auto back = table_lines(table_units(table));
+    const auto back = table_lines(table_units(table), limits.line);
     for (size_t k = 0; k < lines.size(); ++k)
         if (k >= back.size() || back[k].first != lines[k].first ||
             back[k].second != lines[k].second + u'\r')
             return fail(*to + ": the game would not read line " + std::to_string(lines[k].first) +
                         " as written");
-    if (long_subtitles)
+    if (long_texts)
         std::fprintf(stderr,
-                     "vantor-tool: %s: %zu texts are longer than the 765 code units a subtitle "
-                     "or caption shows; they will be cut there\n",
-                     in.c_str(), long_subtitles);
+                     "vantor-tool: %s: %zu texts are longer than the %zu code units %s shows; "
+                     "they will be cut there\n",
+                     in.c_str(), long_texts, limits.shown, limits.shown_as);
     if (!write_new_file(*to, table)) return fail("cannot write " + *to);
     Json j = Json::object();
     j["written"] = *to;
