@@ -163,6 +163,14 @@ TEST(Modding, EveryPictureKindComesBackAsTheSameBytes) {
     EXPECT_TRUE(targa.has_alpha);
     EXPECT_EQ(targa.argb[5] >> 24, 5u);
 
+    // A picture of more than 256 colours is reduced to a palette for an 8-bit texture.
+    ASSERT_TRUE(write_png("many.png", RgbImage{256, 256, pattern(256, 256, 1).rgb}));
+    ToolRun many = tool("picture many.png --to textures/many.bmp");
+    ASSERT_EQ(many.status, 0);
+    EXPECT_EQ(many.json.find("role")->string(), "palette");
+    EXPECT_EQ(many.json.find("quantized")->number(), 1);
+    EXPECT_TRUE(load_palette_texture(palette, "textures/many.bmp"));
+
     // An 8-bit bitmap other than 256x256 is no software texture; the device's reader takes it.
     std::vector<uint8_t> small8(1078 + 8, 0);
     const uint8_t header[] = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0x36, 4, 0, 0, 40,
