@@ -25,8 +25,8 @@ const char* const k_picture_usage =
     "bitmap (24-bit .bmp), palette (8-bit .bmp, 256x256), device (128x128 24-bit .bmp in\n"
     "textures/128x128/), targa (.tga, alpha from the PNG), tool (gfx/tools/toolNNN.bmp, 92x152,\n"
     "or two PNGs: 92x88 and the 64x64 icon), strip (amovie/scr_NNN/*.bmp, frames stacked:\n"
-    "several PNGs, or one with --frames N), glow (textures/galo.bmp, 64x64), fire "
-    "(textures/fireNN.raw, (32-2N)^2).\n"
+    "several PNGs, or one with --frames N), glow (textures/galo.bmp, 64x64),\n"
+    "fire (textures/fireNN.raw, (32-2N)^2 pixels).\n"
     "Without --role it follows the path, and for other .bmp files the kind of the file there.";
 
 namespace {
