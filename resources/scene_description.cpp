@@ -250,6 +250,58 @@ void load_scene_description(Game& game, std::string_view path) {
     apply_scene_description(text, {game.camera, game.lighting, game.fires, game.random});
 }
 
+int read_scene_description_source(std::span<const char> text, SceneDescriptionSource& s) {
+    Cursor c(text);
+    float v[3], w[3], a, b;
+    if (!c.find("CAMERA") || !c.group3(v) || !c.group3(w) || !c.group1(a) || !c.group1(b)) return 0;
+    s.eye = {v[0], v[1], v[2]};
+    s.target = {w[0], w[1], w[2]};
+    s.angle = a;
+    s.factor = b;
+    if (!c.find("SCALE") || !c.group1(a)) return 1;
+    s.scale = a;
+    if (!c.find("AMBIENT") || !c.group3(v)) return 2;
+    s.ambient = {to_int(v[0]), to_int(v[1]), to_int(v[2])};
+    if (!c.find("START") || !c.group3(v)) return 3;
+    s.start = {v[0], v[1], v[2]};
+    float count;
+    if (!c.find("FIRES") || !c.group1(count)) return 4;
+    s.fires.clear();
+    for (int i = clamp_count(count, k_fire_count); i > 0; --i) {
+        float size, height, spread, light, glow;
+        if (!c.group3(v) || !c.group1(size) || !c.group1(height) || !c.group1(spread) ||
+            !c.group1(light) || !c.group1(glow))
+            return 4;
+        s.fires.push_back({{v[0], v[1], v[2]}, size, height, spread, to_int(light), to_int(glow)});
+    }
+    if (!c.find("POINTLIGHT") || !c.group1(count)) return 5;
+    s.point_lights.clear();
+    for (int i = clamp_count(count, k_light_count); i > 0; --i) {
+        float range, red, green, blue;
+        if (!c.group3(v) || !c.group1(range) || !c.group1(red) || !c.group1(green) ||
+            !c.group1(blue))
+            return 5;
+        s.point_lights.push_back(
+            {{v[0], v[1], v[2]}, range, to_int(red), to_int(green), to_int(blue)});
+    }
+    if (!c.find("SPOTLIGHT") || !c.group1(count)) return 6;
+    s.spot_lights.clear();
+    for (int i = clamp_count(count, k_light_count); i > 0; --i) {
+        float mode, angle, red, green, blue;
+        if (!c.group1(mode) || !c.group3(v) || !c.group3(w) || !c.group1(angle) || !c.group1(red) ||
+            !c.group1(green) || !c.group1(blue))
+            return 6;
+        s.spot_lights.push_back({to_int(mode),
+                                 {v[0], v[1], v[2]},
+                                 {w[0], w[1], w[2]},
+                                 angle,
+                                 to_int(red),
+                                 to_int(green),
+                                 to_int(blue)});
+    }
+    return 7;
+}
+
 namespace {
 
 // Plain decimal notation: the reader knows no exponents.

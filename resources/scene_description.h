@@ -126,3 +126,9 @@ struct SceneDescriptionSource {
 
 // The text, one section a line in the reading order, with CR LF line ends.
 std::string encode_scene_description(const SceneDescriptionSource& source);
+
+// The numbers of a text as the game's reader takes them (the same keyword search and number
+// scan, counts clamped to 0..16, integers truncated), for tools that edit a description. Returns
+// the number of sections read whole, in the reading order CAMERA, SCALE, AMBIENT, START, FIRES,
+// POINTLIGHT, SPOTLIGHT (7 for a complete text); the reading stops where the game's stops.
+int read_scene_description_source(std::span<const char> text, SceneDescriptionSource& source);

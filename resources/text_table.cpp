@@ -53,21 +53,46 @@ bool read_text_table(std::string_view path, std::vector<char16_t>& units) {
     return true;
 }
 
-std::optional<std::u16string> find_table_line(std::span<const char16_t> units, int n,
-                                              size_t line_limit) {
+namespace {
+
+// Each line as the reader splits the table: through its LF, or up to the read limit. `visit`
+// returns true to stop.
+template <class Visit>
+void for_each_line(std::span<const char16_t> units, size_t line_limit, Visit&& visit) {
     const std::u16string_view all(units.data(), units.size());
     size_t pos = 0;
     while (pos < all.size()) {
-        // A line runs through its LF, or stops at the read limit.
         size_t end = pos;
         while (end < all.size() && end - pos < line_limit && all[end] != u'\n') ++end;
         if (end < all.size() && all[end] == u'\n' && end - pos < line_limit) ++end;
         const std::u16string_view line = all.substr(pos, end - pos);
         pos = end;
         long long number;
-        if (leading_number(line, number) && number == n) return line_text(line);
+        if (leading_number(line, number) && visit(number, line)) return;
     }
-    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::u16string> find_table_line(std::span<const char16_t> units, int n,
+                                              size_t line_limit) {
+    std::optional<std::u16string> found;
+    for_each_line(units, line_limit, [&](long long number, std::u16string_view line) {
+        if (number != n) return false;
+        found = line_text(line);
+        return true;
+    });
+    return found;
+}
+
+std::vector<std::pair<long long, std::u16string>> table_lines(std::span<const char16_t> units,
+                                                              size_t line_limit) {
+    std::vector<std::pair<long long, std::u16string>> lines;
+    for_each_line(units, line_limit, [&](long long number, std::u16string_view line) {
+        lines.emplace_back(number, line_text(line));
+        return false;
+    });
+    return lines;
 }
 
 std::vector<uint8_t> encode_text_table(std::span<const std::pair<int, std::u16string>> lines) {

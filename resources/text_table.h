@@ -31,6 +31,11 @@ std::vector<char16_t> table_units(std::span<const uint8_t> file);
 std::optional<std::u16string> find_table_line(std::span<const char16_t> units, int n,
                                               size_t line_limit = k_table_line_limit);
 
+// Every line that carries a number, in file order, read as find_table_line reads them: the
+// number and the text (ending with CR). A number found twice is listed twice; the first wins.
+std::vector<std::pair<long long, std::u16string>>
+table_lines(std::span<const char16_t> units, size_t line_limit = k_table_line_limit);
+
 // The table file for lines of (number, text without line end): BOM, then "n text" CR LF each.
 std::vector<uint8_t> encode_text_table(std::span<const std::pair<int, std::u16string>> lines);
 

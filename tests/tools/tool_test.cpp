@@ -1,6 +1,4 @@
 // vantor-tool run as a program on fixtures made by the format writers.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -16,47 +14,11 @@
 #include "resources/tiff_picture.h"
 #include "resources/zbf.h"
 #include "tests/resources/resource_test_support.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/json.h"
 #include "tools/common/png_image.h"
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    Json json;
-};
-
-// ToolRun the tool in the working directory; stderr is dropped.
-ToolRun tool(const std::string& arguments) {
-    ToolRun r;
-    const std::string command = std::string("'") + VANTOR_TOOL + "' " + arguments + " 2>/dev/null";
-    FILE* p = popen(command.c_str(), "r");
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    Json::parse(r.out, r.json);
-    return r;
-}
-
-double number(const Json& j, const char* path) {
-    const Json* v = j.find(path);
-    EXPECT_NE(v, nullptr) << path;
-    return v ? v->number() : -1;
-}
-
-std::vector<uint8_t> read_back(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
-}
 
 RgbPicture scene_picture() {
     RgbPicture p{640, 480, std::vector<uint8_t>(640 * 480 * 3)};

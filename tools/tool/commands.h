@@ -2,6 +2,7 @@
 // for is not there or is damaged, 2 the command line is wrong.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,10 @@ int run_model_command(const std::vector<std::string>& args);
 int run_table_command(const std::vector<std::string>& args);
 int run_save_command(const std::vector<std::string>& args);
 int run_film_command(const std::vector<std::string>& args);
+int run_depth_command(const std::vector<std::string>& args);
+int run_walkmap_command(const std::vector<std::string>& args);
+int run_wave_command(const std::vector<std::string>& args);
+
+// --help: usage texts go to stdout instead of stderr.
+void usage_to_stdout();
+FILE* usage_stream();

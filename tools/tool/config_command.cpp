@@ -68,6 +68,7 @@ int run_config_command(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "show") return show(args[1]);
     if (args.size() >= 3 && args[0] == "set")
         return set(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-    std::fputs("usage: vantor-tool config show FILE | config set FILE FIELD=VALUE ...\n", stderr);
+    std::fputs("usage: vantor-tool config show FILE | config set FILE FIELD=VALUE ...\n",
+               usage_stream());
     return 2;
 }

@@ -18,7 +18,8 @@ int run_film_command(const std::vector<std::string>& input) {
     const auto frame_text = take_option(args, "--frame", ok);
     const auto png = take_option(args, "--png", ok);
     int frame = 0;
-    if (!ok || !bpp || args.size() != 1 || frame_text.has_value() != png.has_value() ||
+    if (!ok || !bpp || args.size() != 1 || wants_help(input) ||
+        frame_text.has_value() != png.has_value() ||
         (frame_text && (!parse_int(*frame_text, frame) || frame < 0)))
         return usage(k_usage);
     const std::string path = args[0];

@@ -25,7 +25,7 @@ int run_make_demo(const std::vector<std::string>& args) {
     }
     if (folders.size() != 1 || folders[0].starts_with("--")) {
         std::fputs("usage: vantor-tool make-demo [--draft] [--force] [--progress|--quiet] OUTDIR\n",
-                   stderr);
+                   usage_stream());
         return 2;
     }
     const std::string& dir = folders[0];

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/game.h"
 #include "platform/files.h"
 #include "tools/common/png_image.h"
+#include "tools/tool/commands.h"
 
 void make_tool_display(DisplayDevice& dev, int bpp) {
     dev.display.pool = std::make_shared<VideoMemoryPool>();
@@ -115,6 +117,13 @@ bool write_bytes(const std::string& path, std::span<const uint8_t> bytes) {
     return file_write_atomic(path, bytes);
 }
 
+bool write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    return file_write_atomic(path, bytes);
+}
+
 void print_json(const Json& j) {
     std::printf("%s\n", j.dump().c_str());
 }
@@ -124,7 +133,19 @@ int fail(const std::string& message) {
     return 1;
 }
 
+namespace {
+bool g_usage_to_stdout = false;
+}
+
+void usage_to_stdout() {
+    g_usage_to_stdout = true;
+}
+
+FILE* usage_stream() {
+    return g_usage_to_stdout ? stdout : stderr;
+}
+
 int usage(const char* text) {
-    std::fprintf(stderr, "usage: vantor-tool %s\n", text);
+    std::fprintf(usage_stream(), "usage: vantor-tool %s\n", text);
     return 2;
 }

@@ -36,6 +36,12 @@ bool parse_int(const std::string& text, int& value);
 RgbImage surface_to_rgb(const Surface& s);
 
 bool write_bytes(const std::string& path, std::span<const uint8_t> bytes);
+// The same, making the folders on the way first: for files the tool makes anywhere.
+bool write_new_file(const std::string& path, std::span<const uint8_t> bytes);
 void print_json(const Json& j);
 int fail(const std::string& message); // message to stderr, exit code 1
 int usage(const char* text);          // message to stderr, exit code 2
+// The command line is only "--help".
+inline bool wants_help(const std::vector<std::string>& args) {
+    return args.size() == 1 && args[0] == "--help";
+}

@@ -224,5 +224,13 @@ int run_save_command(const std::vector<std::string>& args) {
         return 2;
     }
     std::printf("%s\n", describe(image, bytes.size(), older).dump().c_str());
+    const uint32_t scene = image.scene_word & 0x00FFFFFFu;
+    if (scene > 86) {
+        std::fprintf(stderr,
+                     "vantor-tool: %s names scene %u; the game loads only saves of scenes 0..86 "
+                     "and ignores this file\n",
+                     path.c_str(), scene);
+        return 1;
+    }
     return 0;
 }
