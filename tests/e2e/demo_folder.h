@@ -10,7 +10,7 @@ inline std::filesystem::path demo_data_dir() {
     return std::filesystem::path(VANTOR_BINARY_DIR) / "demo-draft";
 }
 
-// <build>/play/<test name>, made afresh; empty when there is no demo data.
+// <build>/play/<test suite>/<test name>, made afresh; empty when there is no demo data.
 inline std::filesystem::path make_demo_folder() {
     namespace fs = std::filesystem;
     const fs::path demo = demo_data_dir();
@@ -19,7 +19,10 @@ inline std::filesystem::path make_demo_folder() {
         return {};
     }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(VANTOR_BINARY_DIR) / "play" / info->name();
+    // The suite's name too: one test instantiated for several paths runs in several folders at
+    // the same time.
+    const fs::path dir =
+        fs::path(VANTOR_BINARY_DIR) / "play" / info->test_suite_name() / info->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "saves");
     for (const auto& entry : fs::directory_iterator(demo))

@@ -29,15 +29,6 @@ std::string missing_assets(const fs::path& dir, const std::string& options) {
     return text.str();
 }
 
-// Brask's camp plays music track 2, which the demo's music does not have yet: that one file is
-// left out of its list until the track is made.
-std::string without_awaited_music(const std::string& list, int scene) {
-    const std::string awaited = "31\tmusic/002.wav\n";
-    const size_t at = list.find(awaited);
-    if (scene != 31 || at == std::string::npos) return list;
-    return list.substr(0, at) + list.substr(at + awaited.size());
-}
-
 TEST(MissingAssets, NoSceneOfTheDemoAsksForAFileThatIsNotThere) {
     const fs::path dir = make_demo_folder();
     ASSERT_FALSE(dir.empty());
@@ -47,8 +38,7 @@ TEST(MissingAssets, NoSceneOfTheDemoAsksForAFileThatIsNotThere) {
                 const std::string options = "--device " + std::string(device) + " --start-scene " +
                                             std::to_string(recipe->number) + " --hero " +
                                             std::to_string(hero);
-                EXPECT_EQ(without_awaited_music(missing_assets(dir, options), recipe->number), "")
-                    << options;
+                EXPECT_EQ(missing_assets(dir, recipe->number), "") << options;
             }
 }
 
