@@ -38,7 +38,7 @@ TEST(MissingAssets, NoSceneOfTheDemoAsksForAFileThatIsNotThere) {
                 const std::string options = "--device " + std::string(device) + " --start-scene " +
                                             std::to_string(recipe->number) + " --hero " +
                                             std::to_string(hero);
-                EXPECT_EQ(missing_assets(dir, recipe->number), "") << options;
+                EXPECT_EQ(missing_assets(dir, options), "") << options;
             }
 }
 
