@@ -39,6 +39,7 @@ constexpr int k_woodpile_text = 1; // the woodpile's look zone holds this commen
 constexpr int32_t k_at_the_woodpile = 11;
 constexpr int32_t k_woodpile_walk_x = 40, k_woodpile_walk_y = 240;
 constexpr int k_split_line = 30, k_enough_wood_line = 31;
+constexpr float k_keep_heading = 10.0f;
 
 // Where the hero stands when he comes out of the hut, and back from the side path.
 constexpr Vec3 k_from_the_hut{42, 11.769f, 8};
@@ -130,14 +131,11 @@ void split_wood_on_arrival(Game& game) {
 
 void click_in_the_yard(Game& game) {
     StoryState& s = game.story;
-    if (s.active_tool == story::k_hatchet && woodpile_hovered(game)) {
-        close_closeup(game);
-        consume_click(game);
-        s.EXE = k_at_the_woodpile;
-        actor_walk_to(game.actors.actors[0], k_woodpile_walk_x, k_woodpile_walk_y, 10.0f);
-        return;
-    }
-    handle_simple_click(game, k_hut);
+    if (s.active_tool == story::k_hatchet && woodpile_hovered(game))
+        walk_then_act(game, k_at_the_woodpile, k_woodpile_walk_x, k_woodpile_walk_y,
+                      k_keep_heading);
+    else
+        handle_simple_click(game, k_hut);
 }
 
 void run_logic(Game& game) {

@@ -144,9 +144,7 @@ void take_the_jug_on_arrival(Game& game) {
 
 void click_on_the_clearing(Game& game) {
     if (handle_simple_click(game, k_clearing) || game.logic.hover_object != k_jug) return;
-    consume_click(game);
-    game.story.EXE = k_at_the_jug;
-    actor_walk_to(game.actors.actors[k_hero], k_jug_walk_x, k_jug_walk_y, k_jug_heading);
+    walk_then_act(game, k_at_the_jug, k_jug_walk_x, k_jug_walk_y, k_jug_heading);
 }
 
 // A hero who stopped short of where he was sent with the boar at his side has run into it. Two
@@ -175,13 +173,7 @@ void run_logic(Game& game) {
     update_and_draw(game, game.actors.actors[k_boar]);
     if (random_unit(game) < 0.002f) play_sound(game.sound, k_bird_slot, k_bird_volume, 0, 0);
     // Then the clearing plays like the small scenes around it, with the jug besides.
-    game.cursor.cursor_kind = 0;
-    hit_test(game);
-    leave_by_exit_on_arrival(game, k_clearing);
-    take_the_jug_on_arrival(game);
-    if (click_pending(game)) click_on_the_clearing(game);
-    update_and_draw(game, game.actors.actors[k_hero]);
-    record_mouse_world(game);
+    run_simple_scene(game, k_clearing, {take_the_jug_on_arrival, click_on_the_clearing});
 }
 
 } // namespace

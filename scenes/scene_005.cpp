@@ -25,6 +25,7 @@ constexpr int k_brook_text = 7; // the brook's look zone holds this comment
 constexpr int32_t k_at_the_water = 10;
 constexpr int32_t k_water_walk_x = 380, k_water_walk_y = 330;
 constexpr int k_filled_line = 50, k_too_deep_line = 51;
+constexpr float k_keep_heading = 10.0f;
 constexpr SimpleScene k_ford = {0,
                                 "sound/scn005/step1.wav",
                                 "sound/scn005/step2.wav",
@@ -88,24 +89,14 @@ void click_at_the_ford(Game& game) {
         consume_click(game);
         return;
     }
-    if (s.active_tool == story::k_jug && brook_hovered(game)) {
-        close_closeup(game);
-        consume_click(game);
-        s.EXE = k_at_the_water;
-        actor_walk_to(game.actors.actors[k_hero], k_water_walk_x, k_water_walk_y, 10.0f);
-        return;
-    }
-    handle_simple_click(game, k_ford);
+    if (s.active_tool == story::k_jug && brook_hovered(game))
+        walk_then_act(game, k_at_the_water, k_water_walk_x, k_water_walk_y, k_keep_heading);
+    else
+        handle_simple_click(game, k_ford);
 }
 
 void run_logic(Game& game) {
-    game.cursor.cursor_kind = 0;
-    hit_test(game);
-    leave_by_exit_on_arrival(game, k_ford);
-    fill_the_jug_on_arrival(game);
-    if (click_pending(game)) click_at_the_ford(game);
-    update_and_draw(game, game.actors.actors[k_hero]);
-    record_mouse_world(game);
+    run_simple_scene(game, k_ford, {fill_the_jug_on_arrival, click_at_the_ford});
 }
 
 } // namespace

@@ -112,11 +112,8 @@ void run_logic(Game& game) {
         leave_by_exit_on_arrival(game, k_glade);
         act_on_arrival(game);
         if (click_pending(game) && !handle_simple_click(game, k_glade) &&
-            game.logic.hover_object == k_stone) {
-            consume_click(game);
-            game.story.EXE = k_at_the_stone;
-            actor_walk_to(hero, k_stone_walk_x, k_stone_walk_y, k_keep_heading);
-        }
+            game.logic.hover_object == k_stone)
+            walk_then_act(game, k_at_the_stone, k_stone_walk_x, k_stone_walk_y, k_keep_heading);
     }
     update_and_draw(game, hero);
     record_mouse_world(game);

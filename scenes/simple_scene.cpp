@@ -90,11 +90,24 @@ bool handle_simple_click(Game& game, const SimpleScene& scene) {
     return true;
 }
 
-void run_simple_scene(Game& game, const SimpleScene& scene) {
+void walk_then_act(Game& game, int32_t exe, int32_t x, int32_t y, float heading) {
+    close_closeup(game);
+    consume_click(game);
+    game.story.EXE = exe;
+    actor_walk_to(game.actors.actors[k_hero], x, y, heading);
+}
+
+void run_simple_scene(Game& game, const SimpleScene& scene, const SimpleSceneHooks& hooks) {
     game.cursor.cursor_kind = 0;
     hit_test(game);
     leave_by_exit_on_arrival(game, scene);
-    if (click_pending(game)) handle_simple_click(game, scene);
+    if (hooks.on_arrival) hooks.on_arrival(game);
+    if (click_pending(game)) {
+        if (hooks.on_click)
+            hooks.on_click(game);
+        else
+            handle_simple_click(game, scene);
+    }
     update_and_draw(game, game.actors.actors[k_hero]);
     record_mouse_world(game);
 }

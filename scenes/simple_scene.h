@@ -38,11 +38,21 @@ const char* hero_model_path(int32_t hero, int32_t main_sost);
 // The texture entry of the cloak's model (the plain heroes' entries are loaded at start-up).
 inline constexpr int k_cloak_texture = 4;
 
-// A whole pass of a scene with nothing of its own: the hit test, leaving, clicks, the hero.
-void run_simple_scene(Game& game, const SimpleScene& scene);
+// What a scene adds to the small scenes' pass: its own walk-then-act carried out on arrival, and
+// its own click handling in place of the shared one (which it calls for what it leaves alone).
+struct SimpleSceneHooks {
+    void (*on_arrival)(Game&) = nullptr;
+    void (*on_click)(Game&) = nullptr;
+};
+
+// A whole pass of a small scene: the hit test, leaving, the scene's own arrival, clicks, the hero.
+void run_simple_scene(Game& game, const SimpleScene& scene, const SimpleSceneHooks& hooks = {});
 
 // The parts of a pass the scenes share, in their order.
 void leave_by_exit_on_arrival(Game& game, const SimpleScene& scene);
 // A click on a look zone, an exit or the floor. False when the click was something else (an
 // object of the scene's own), left for the scene to handle.
 bool handle_simple_click(Game& game, const SimpleScene& scene);
+// A click that sends the hero to a thing to act there: the click is consumed, the close-up
+// closed, `exe` is what to do on arrival.
+void walk_then_act(Game& game, int32_t exe, int32_t x, int32_t y, float heading);

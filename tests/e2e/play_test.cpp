@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 #include "app/config.h"
 #include "tests/e2e/demo_folder.h"
@@ -37,6 +38,28 @@ protected:
     void expect_ok(const std::string& script, const std::string& options) {
         const RunResult r = run_headless(dir, script, options);
         EXPECT_EQ(r.exit_code, 0) << script << " " << options << ":\n" << r.output;
+    }
+
+    struct ShotCase {
+        const char* golden;
+        const char* options;
+        int32_t shadows;
+    };
+    // A screenshot script on each drawing path, with the case's shadows and full smoothing, and
+    // the picture it takes against its golden frame.
+    void expect_screenshots(const char* script, const char* picture,
+                            std::initializer_list<ShotCase> cases) {
+        for (const ShotCase& c : cases) {
+            GameConfig config;
+            config.true_colour = 1;
+            config.stencil_shadows = c.shadows;
+            config.smoothing = 2;
+            write_settings(config);
+            expect_ok(script, c.options);
+            RgbImage shot;
+            ASSERT_TRUE(read_png((dir / picture).string(), shot)) << c.golden;
+            EXPECT_TRUE(matches_golden(c.golden, shot)) << c.options;
+        }
     }
 
     // The screenshot a script takes, with volumetric fog (shots[1]) and without (shots[0]).
@@ -105,25 +128,10 @@ TEST_F(Play, HeldButtonWalksOnceAndDoubleClickRuns) {
 }
 
 TEST_F(Play, ClearingScreenshotsOnBothPaths) {
-    struct Case {
-        const char* golden;
-        const char* options;
-        int32_t shadows;
-    } cases[] = {
-        {"play_clearing_device_32", "--start-scene 4 --hero 0 --stencil yes", 4},
-        {"play_clearing_software_32", "--start-scene 4 --hero 1 --device none", 1},
-    };
-    for (const Case& c : cases) {
-        GameConfig config;
-        config.true_colour = 1;
-        config.stencil_shadows = c.shadows;
-        config.smoothing = 2;
-        write_settings(config);
-        expect_ok("play_clearing_screenshot.script", c.options);
-        RgbImage shot;
-        ASSERT_TRUE(read_png((dir / "clearing.png").string(), shot)) << c.golden;
-        EXPECT_TRUE(matches_golden(c.golden, shot)) << c.options;
-    }
+    expect_screenshots(
+        "play_clearing_screenshot.script", "clearing.png",
+        {{"play_clearing_device_32", "--start-scene 4 --hero 0 --stencil yes", 4},
+         {"play_clearing_software_32", "--start-scene 4 --hero 1 --device none", 1}});
 }
 
 // Brask's story from the hero choice to the ford: the camp's opening, the letter, the hatchet,
@@ -136,25 +144,9 @@ TEST_F(Play, BrasksCampFromTheChoiceToTheFordOnBothPaths) {
 }
 
 TEST_F(Play, CampScreenshotsOnBothPaths) {
-    struct Case {
-        const char* golden;
-        const char* options;
-        int32_t shadows;
-    } cases[] = {
-        {"play_camp_device_32", "--start-scene 31 --hero 1 --stencil yes", 4},
-        {"play_camp_software_32", "--start-scene 31 --hero 1 --device none", 1},
-    };
-    for (const Case& c : cases) {
-        GameConfig config;
-        config.true_colour = 1;
-        config.stencil_shadows = c.shadows;
-        config.smoothing = 2;
-        write_settings(config);
-        expect_ok("play_camp_screenshot.script", c.options);
-        RgbImage shot;
-        ASSERT_TRUE(read_png((dir / "camp.png").string(), shot)) << c.golden;
-        EXPECT_TRUE(matches_golden(c.golden, shot)) << c.options;
-    }
+    expect_screenshots("play_camp_screenshot.script", "camp.png",
+                       {{"play_camp_device_32", "--start-scene 31 --hero 1 --stencil yes", 4},
+                        {"play_camp_software_32", "--start-scene 31 --hero 1 --device none", 1}});
 }
 
 // The hermit's conversation: his story on the first visit, one of three lines on the second.
