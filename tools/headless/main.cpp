@@ -19,7 +19,7 @@ const char* k_usage =
     "usage: vantor-headless [--data DIR] [--program game|setup] [--seed N]\n"
     "                       [--video-memory BYTES] [--pixel-format 565|555] [--no-sound]\n"
     "                       [--capture-audio FILE.wav] [--missing-assets FILE]\n"
-    "                       [--monkey PASSES]\n"
+    "                       [--monkey PASSES] [--pass-times FILE]\n"
     "                       [--device full|no32|none] [--stencil yes|no]\n"
     "                       [--start-scene N --hero 0|1] [--max-passes N] [SCRIPT]\n";
 
@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return usage("--missing-assets needs a file name");
             options.missing_assets_path = std::filesystem::absolute(v).string();
+        } else if (arg == "--pass-times") {
+            const char* v = value();
+            if (!v || !*v) return usage("--pass-times needs a file name");
+            options.pass_times_path = std::filesystem::absolute(v).string();
         } else if (arg == "--start-scene") {
             if (!number(start_scene) || start_scene > 86) return usage("--start-scene is 0..86");
         } else if (arg == "--hero") {

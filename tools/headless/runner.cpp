@@ -65,9 +65,19 @@ void Runner::attach() {
         missing_assets_ = std::make_unique<MissingAssetLog>(game_);
         missing_assets_->attach();
     }
+    if (!options_.pass_times_path.empty()) pass_timer_ = std::make_unique<PassTimer>();
 }
 
 void Runner::pump(int point) {
+    // The game's passes are timed without the runner's own work between them.
+    struct TimerHold {
+        PassTimer* timer;
+        const Game& game;
+        ~TimerHold() {
+            if (timer) timer->resume(game);
+        }
+    } hold{pass_timer_.get(), game_};
+    if (pass_timer_) pass_timer_->pause(game_);
     if (game_.app.passes > options_.max_passes)
         fail(blocking_copy_, "more than " + std::to_string(options_.max_passes) + " passes");
     in_dialog_ = point == static_cast<int>(headless::PumpPoint::dialog);
@@ -122,6 +132,9 @@ void Runner::write_outputs() {
     if (missing_assets_ && !missing_assets_->write(options_.missing_assets_path))
         std::fprintf(stderr, "vantor-headless: cannot write %s\n",
                      options_.missing_assets_path.c_str());
+    if (pass_timer_ && !pass_timer_->write(options_.pass_times_path))
+        std::fprintf(stderr, "vantor-headless: cannot write %s\n",
+                     options_.pass_times_path.c_str());
     if (options_.capture_path.empty()) return;
     headless::mix_to_clock();
     if (!headless::write_capture(options_.capture_path))

@@ -10,6 +10,7 @@
 #include "tools/common/json.h"
 #include "tools/headless/missing_asset_log.h"
 #include "tools/headless/monkey.h"
+#include "tools/headless/pass_timer.h"
 #include "tools/headless/script.h"
 
 struct Game;
@@ -19,6 +20,7 @@ struct RunnerOptions {
     uint64_t max_passes = 1000000;
     std::string capture_path;        // where everything mixed goes; empty for none
     std::string missing_assets_path; // where the assets not found are listed; empty for none
+    std::string pass_times_path;     // where each pass's time is written; empty for none
     uint64_t monkey_passes = 0;      // after the script, a monkey plays this many passes
     uint32_t monkey_seed = 1;
 };
@@ -62,6 +64,7 @@ private:
     RunnerOptions options_;
     std::unique_ptr<MissingAssetLog> missing_assets_;
     std::unique_ptr<Monkey> monkey_;
+    std::unique_ptr<PassTimer> pass_timer_;
     bool failed_ = false;
     size_t next_ = 0;
     std::vector<ScriptCommand> pending_; // commands a click expands to, run before script_[next_]
