@@ -46,16 +46,19 @@ def where(scene, minigame):
     what = {1: " (the puzzle)", 2: " (a film)"}.get(minigame, "")
     return ("the menu" if scene < 0 else f"scene {scene}") + what
 for path in ("device", "software"):
-    slowest, counts, middles = [], [], []
+    slowest, playing, counts, middles = [], [], [], []
     for run in range(1, runs + 1):
         rows = [line.split("\t") for line in open(f"{work}/{path}-{run}.tsv")]
         rows = [(float(ms), int(scene), int(mg)) for _, scene, mg, ms in rows]
         slowest.append(max(rows))
+        # Without the passes that load a scene (the scene differs from the pass before).
+        playing.append(max(r for r, before in zip(rows[1:], rows) if r[1] == before[1]))
         counts.append(len(rows))
-        middles.append(statistics.median(ms for ms, _, _ in rows))
-    slowest.sort()
-    ms, scene, mg = slowest[len(slowest) // 2]
-    print(f"{path}: {counts[0]} passes; slowest pass, median of {runs} runs: {ms:.1f} ms, in "
-          f"{where(scene, mg)} (runs: {', '.join(f'{s[0]:.1f}' for s in slowest)}); "
-          f"median pass {statistics.median(middles):.2f} ms")
+        middles.append(statistics.median(ms for ms, _, _ in rows if _ >= 0))
+    for name, found in (("slowest pass", slowest), ("slowest pass within a scene", playing)):
+        found.sort()
+        ms, scene, mg = found[len(found) // 2]
+        print(f"{path}: {name}, median of {runs} runs: {ms:.1f} ms, in {where(scene, mg)} "
+              f"(runs: {', '.join(f'{s[0]:.1f}' for s in found)})")
+    print(f"{path}: {counts[0]} passes a run; median pass {statistics.median(middles):.2f} ms")
 PY
