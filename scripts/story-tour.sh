@@ -5,7 +5,8 @@
 # window is photographed and the sound the device played is measured.
 #   scripts/story-tour.sh [BUILD_DIR] [OUT_DIR]
 # Needs xvfb-run, xdotool, ImageMagick's import and python3; the demo data must be in
-# BUILD_DIR/demo (make demo). Writes OUT_DIR/NN-hH.png and prints a line per place.
+# BUILD_DIR/demo (make demo). Writes OUT_DIR/NN-hH-sS.png (scene, hero, stage) and prints a line
+# per place.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/story-tour}")
@@ -46,11 +47,11 @@ for p in "${places[@]}"; do
   read -r scene hero stage <<< "$p"
   rm -f "$work/saves/"*.sav
   # Settings after an orderly exit (no options dialog), and a save made in the place.
-  printf 'wait 40\nkey F5\nwait 2\nquit\n' > "$work/save.script"
+  printf 'wait 5\nkey SPACE\nwait 40\nkey F5\nwait 2\nquit\n' > "$work/save.script"
   "$build/vantor-headless" --data "$work" --start-scene "$scene" --hero "$hero" \
     "$work/save.script" > /dev/null
   "$build/vantor-tool" save "$work/saves/quick.sav" --set "MainSost=$stage" > /dev/null
-  name=$(printf '%02d-h%d' "$scene" "$hero")
+  name=$(printf '%02d-h%d-s%d' "$scene" "$hero" "$stage")
   play_save "$out/$name.png" "$work/$name.raw"
   python3 - "$work/$name.raw" "$scene" "$hero" "$stage" "$out/$name.png" <<'PY'
 import array, math, sys
