@@ -230,6 +230,8 @@ TEST_P(GeneratedSceneTest, PlacesExitsAndZonesAreWhereThePictureShowsThem) {
     }
     for (const DemoObject& o : facts.objects)
         if (o.walk_x >= 0) walk_point_reachable(o.walk_x, o.walk_y);
+    for (const DemoLook& l : facts.looks)
+        if (l.walk_x >= 0) walk_point_reachable(l.walk_x, l.walk_y);
 
     // Look zones cover the thing they name, which lies mostly inside them.
     for (const DemoLook& look : facts.looks) {

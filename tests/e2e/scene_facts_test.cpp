@@ -120,6 +120,7 @@ protected:
     void exits_and_their_walk_points_agree();
     void look_zones_objects_strips_and_stairs_agree();
     void clicked_things_walk_to_their_points();
+    std::pair<int, int> point_of_look_zone(const DemoLook& l) const;
     void entry_places_agree();
 
     // Where a click at a screen point sends the hero, from a fresh load of the scene; `object`
@@ -210,11 +211,35 @@ void SceneFacts::look_zones_objects_strips_and_stairs_agree() {
 }
 
 // A click on each of the scene's things walks the hero to the point the generator checked.
+// A point of a look zone where no exit lies over it (an exit wins the click).
+std::pair<int, int> SceneFacts::point_of_look_zone(const DemoLook& l) const {
+    for (int y = l.y1 + 1; y < l.y2; y += 4)
+        for (int x = l.x1 + 1; x < l.x2; x += 4) {
+            bool in_exit = false;
+            for (const DemoExit& e : facts.exits)
+                in_exit = in_exit || (x >= e.x1 && x <= e.x2 && y >= e.y1 && y <= e.y2);
+            if (!in_exit) return {x, y};
+        }
+    ADD_FAILURE() << "the look zone lies under exits";
+    return {l.x1, l.y1};
+}
+
 void SceneFacts::clicked_things_walk_to_their_points() {
     for (const DemoHotspot& h : facts.hotspots) {
         SCOPED_TRACE(::testing::Message() << "hotspot " << h.number);
         EXPECT_EQ(walk_target_of_click((h.x1 + h.x2) / 2, (h.y1 + h.y2) / 2, h.number),
                   std::make_pair(h.walk_x, h.walk_y));
+    }
+    for (const DemoLook& l : facts.looks) {
+        if (l.tool < 0) continue;
+        SCOPED_TRACE(::testing::Message() << "look zone " << l.text << " with tool " << l.tool);
+        const std::pair<int, int> at = point_of_look_zone(l);
+        load_scene_assets(*game);
+        game->story.active_tool = l.tool;
+        Actor& hero = game->actors.actors[0];
+        hero.order_x = hero.order_y = -1;
+        click_in_game(*game, at.first, at.second);
+        EXPECT_EQ(std::make_pair(hero.order_x, hero.order_y), std::make_pair(l.walk_x, l.walk_y));
     }
     for (const DemoObject& o : facts.objects) {
         if (o.walk_x < 0) continue;

@@ -54,6 +54,9 @@ struct DemoLook {
     int x1, y1, x2, y2;
     int text; // refusal line
     uint16_t tag;
+    // A tool that is used on it (-1 none) and where a click with it in hand sends the hero.
+    int tool = -1;
+    int walk_x = -1, walk_y = -1;
 };
 struct DemoPlace {
     std::string who; // "hero from scene 3", "boar", ...

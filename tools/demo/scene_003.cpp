@@ -58,7 +58,8 @@ void describe(DemoScene& s) {
     s.exits.push_back({0, 0, 0, 0, 1, 0, 0, tag_door}); // placed on the door in build()
     s.exits.push_back({585, 250, 640, 330, 19, 612, 295, tag_side_path});
     s.looks.push_back({172, 86, 190, 110, 0, tag_nest});
-    s.looks.push_back({28, 125, 112, 153, 1, tag_woodpile});
+    // The hatchet (tool 42) splits wood at the woodpile.
+    s.looks.push_back({28, 125, 112, 153, 1, tag_woodpile, 42, 40, 240});
     s.places.push_back({"hero from scene 4", {0, 0, 0}, 0.1}); // placed on the path in build()
 }
 

@@ -50,7 +50,8 @@ void describe(DemoScene& s) {
     s.exits.push_back({560, 220, 640, 400, 4, 610, 330, tag_path});
     s.exits.push_back(
         {k_ford_x1, k_ford_y1, k_ford_x2, k_ford_y2, 31, k_ford_walk_x, k_ford_walk_y, tag_ford});
-    s.looks.push_back({0, 0, 0, 0, 7, tag_brook});
+    // The jug (tool 40) is filled at the water's edge.
+    s.looks.push_back({0, 0, 0, 0, 7, tag_brook, 40, 380, 330});
     s.places.push_back({"hero from scene 4", {0, 0, 0}, 4.7});
     s.places.push_back({"hero from scene 31", {0, 0, 0}, 4.2});
 }
