@@ -21,6 +21,11 @@ constexpr double k_hermit_heading = 3.24;
 const V3d k_boar{-7.5, 20.41, -22.5};
 constexpr double k_boar_heading = 1.3;
 const V3d k_hearth{-1, k_floor_y, -31};
+// After the hero's gift: the hermit sits by the fire, the boar lies down by the door.
+const V3d k_hermit_by_the_fire{-6, 20.41, -24};
+constexpr double k_hermit_by_the_fire_heading = 3.6;
+const V3d k_boar_by_the_door{5, 20.41, -14};
+constexpr double k_boar_by_the_door_heading = 4.2;
 
 void describe(DemoScene& s) {
     s.description.eye = file_point({-5, 7, 16});
@@ -42,6 +47,8 @@ void describe(DemoScene& s) {
     s.exits.push_back({0, 354, 133, 477, 3, 66, 415, tag_door});
     s.places.push_back({"hermit", k_hermit, k_hermit_heading});
     s.places.push_back({"tame boar", k_boar, k_boar_heading});
+    s.places.push_back({"hermit by the fire", k_hermit_by_the_fire, k_hermit_by_the_fire_heading});
+    s.places.push_back({"tame boar by the door", k_boar_by_the_door, k_boar_by_the_door_heading});
 }
 
 void build(const SceneView& view, SceneBuilder& b, DemoScene& scene) {
