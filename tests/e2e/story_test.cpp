@@ -1,10 +1,10 @@
 // Both stories played through with the mouse, from the main menu's new game to the final film and
 // the menu again, in both orders and on both drawing paths (the sanitizer build, ten times slower,
-// plays them on the 3D device's path only). Each playthrough is a few runs of the
-// game, as a player has them: in the middle of each story the game is saved and quit, started
-// afresh and the save loaded from the menu. The runs are joined from the story's script pieces
-// (tests/e2e/story_*.script and the scenes' own play scripts), so a step that changes is changed
-// in one place.
+// plays both stories once, Tovi's first, on the 3D device's path). Each playthrough is a few runs
+// of the game, as a player has them: in the middle of each story the game is saved and quit,
+// started afresh and the save loaded from the menu. The runs are joined from the story's script
+// pieces (tests/e2e/story_*.script and the scenes' own play scripts), so a step that changes is
+// changed in one place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +59,9 @@ TEST_P(Story, ToviFirstThenBraskToTheFinalEnding) {
 }
 
 TEST_P(Story, BraskFirstThenToviToTheFinalEnding) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the other order plays the same scenes and steps";
+#endif
     new_player();
     play("brask_to_the_cloak",
          {"play_new_game.script", "story_choose_brask.script", "story_brask_camp.script",
