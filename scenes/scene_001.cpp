@@ -91,22 +91,8 @@ void load_doors(Game& game) {
         d.sound_frame = 1;
         d.end_signal = -1;
     }
-    if (load_strip_picture(game, k_exit_door, "amovie/scr_001/dooor_2.bmp")) {
-        AnimStrip& d = game.records.strips[k_exit_door];
-        d.x = 169;
-        d.y = 238;
-        d.frame_count = 8;
-        d.frame_height = d.picture->height / 8;
-        d.frame = 0;
-        d.speed = 0.4f;
-        d.loop = 0;
-        d.sound_on = 1;
-        d.sound_slot = 4;
-        d.random_sound = 0;
-        d.sound_frame = 0;
-        d.end_signal = k_door_opened;
-        d.mode = 0;
-    }
+    load_door_strip(game, k_exit_door, "amovie/scr_001/dooor_2.bmp",
+                    {169, 238, 8, 4, 0, k_door_opened});
 }
 
 void load_objects(Game& game) {

@@ -49,21 +49,8 @@ constexpr float k_from_the_side_path_heading = 4.7f;
 
 void load_door(Game& game) {
     load_scene_sound(game, k_door_sound, "sound/door5_05.wav");
-    if (!load_strip_picture(game, k_door_strip, "amovie/scr_003/door.bmp")) return;
-    AnimStrip& door = game.records.strips[k_door_strip];
-    door.x = 389;
-    door.y = 89;
-    door.frame_count = 8;
-    door.frame_height = door.picture->height / 8;
-    door.frame = 0;
-    door.speed = 0.4f;
-    door.mode = 0; // the closed door is in the picture
-    door.loop = 0;
-    door.sound_on = 1;
-    door.sound_slot = k_door_sound;
-    door.random_sound = 0;
-    door.sound_frame = 1;
-    door.end_signal = k_door_opened;
+    load_door_strip(game, k_door_strip, "amovie/scr_003/door.bmp",
+                    {389, 89, 8, k_door_sound, 1, k_door_opened});
 }
 
 void place_hero_by_entry(Game& game) {

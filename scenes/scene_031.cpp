@@ -89,21 +89,8 @@ bool brask(const Game& game) {
 }
 
 void load_gate(Game& game) {
-    if (!load_strip_picture(game, k_gate, "amovie/scr_031/gate.bmp")) return;
-    AnimStrip& g = game.records.strips[k_gate];
-    g.x = k_gate_x;
-    g.y = k_gate_y;
-    g.frame_count = k_gate_frames;
-    g.frame_height = g.picture->height / k_gate_frames;
-    g.frame = 0;
-    g.speed = 0.4f;
-    g.mode = 0; // the closed gate is in the picture
-    g.loop = 0;
-    g.sound_on = 1;
-    g.sound_slot = k_gate_slot;
-    g.random_sound = 0;
-    g.sound_frame = 1;
-    g.end_signal = k_gate_open;
+    load_door_strip(game, k_gate, "amovie/scr_031/gate.bmp",
+                    {k_gate_x, k_gate_y, k_gate_frames, k_gate_slot, 1, k_gate_open});
 }
 
 void load_things(Game& game) {

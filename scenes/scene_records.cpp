@@ -186,6 +186,25 @@ bool load_strip_picture(Game& game, int k, const char* path) {
     return true;
 }
 
+bool load_door_strip(Game& game, int k, const char* path, const DoorStrip& door) {
+    if (!load_strip_picture(game, k, path) || door.frames < 1) return false;
+    AnimStrip& s = game.records.strips[size_t(k)];
+    s.x = door.x;
+    s.y = door.y;
+    s.frame_count = door.frames;
+    s.frame_height = s.picture->height / door.frames;
+    s.frame = 0;
+    s.speed = 0.4f;
+    s.mode = 0;
+    s.loop = 0;
+    s.sound_on = 1;
+    s.sound_slot = door.sound_slot;
+    s.random_sound = 0;
+    s.sound_frame = door.sound_frame;
+    s.end_signal = door.end_signal;
+    return true;
+}
+
 void play_strips(Game& game) {
     Surface* back = game.display.back_buffer;
     for (AnimStrip& s : game.records.strips) {

@@ -96,5 +96,15 @@ void reload_scene_pictures(Game& game);
 // Load strip k's picture (recording its path) and take its width from the picture; the scene
 // writes the rest of the record.
 bool load_strip_picture(Game& game, int k, const char* path);
+// A door, gate or flap that swings open once: strip k from `path` at (x, y), `frames` frames
+// stacked in the picture, stopped on its first frame (the closed door is in the scene picture)
+// until the scene starts it, at the doors' speed, its creak in `sound_slot` as it reaches
+// `sound_frame`, raising `end_signal` when it stands open. False when the picture is missing.
+struct DoorStrip {
+    int32_t x, y, frames;
+    int32_t sound_slot, sound_frame;
+    int32_t end_signal;
+};
+bool load_door_strip(Game& game, int k, const char* path, const DoorStrip& door);
 // Draw and advance the scene's strips; a strip that ran out raises its end signal.
 void play_strips(Game& game);
