@@ -388,14 +388,6 @@ void handle_click(Game& game) {
         actor_walk_to(actor(game, k_hero), game.input.mouse_x, game.input.mouse_y, k_keep_heading);
 }
 
-void draw_hero(Game& game) {
-    Actor& hero = actor(game, k_hero);
-    ActorContext ctx = actor_context(game);
-    actor_update(ctx, hero);
-    if (game.logic.timed_running) hero.frame = static_cast<float>(game.logic.timed_counter);
-    draw_actor(game, hero);
-}
-
 void play_in_the_room(Game& game) {
     hit_test(game);
     step_hero_action(game);
@@ -403,7 +395,7 @@ void play_in_the_room(Game& game) {
     walk_out_when_the_door_opened(game);
     // While the hero's timed action plays, clicks are not taken.
     if (click_pending(game) && !game.logic.timed_running) handle_click(game);
-    draw_hero(game);
+    update_and_draw_hero(game);
     animate_and_draw(game, actor(game, k_old_man));
 }
 

@@ -277,14 +277,6 @@ void handle_click(Game& game) {
     actor_walk_to(hero(game), game.input.mouse_x, game.input.mouse_y, k_keep_heading);
 }
 
-void draw_hero(Game& game) {
-    Actor& h = hero(game);
-    ActorContext ctx = actor_context(game);
-    actor_update(ctx, h);
-    if (game.logic.timed_running) h.frame = static_cast<float>(game.logic.timed_counter);
-    draw_actor(game, h);
-}
-
 void play_in_the_camp(Game& game) {
     hit_test(game);
     step_take(game);
@@ -292,7 +284,7 @@ void play_in_the_camp(Game& game) {
     walk_through_the_open_gate(game);
     // While the take plays, clicks are not taken.
     if (click_pending(game) && !game.logic.timed_running) handle_click(game);
-    draw_hero(game);
+    update_and_draw_hero(game);
 }
 
 void run_logic(Game& game) {

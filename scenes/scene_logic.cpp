@@ -1,6 +1,7 @@
 #include "scenes/scene_logic.h"
 
 #include "app/game.h"
+#include "app/game_render.h"
 #include "resources/picture.h"
 
 namespace {
@@ -101,6 +102,14 @@ bool step_timed_animation(Game& game) {
     hero.frame = 0;
     l.timed_running = 0;
     return true;
+}
+
+void update_and_draw_hero(Game& game) {
+    Actor& hero = game.actors.actors[0];
+    ActorContext ctx = actor_context(game);
+    actor_update(ctx, hero);
+    if (game.logic.timed_running) hero.frame = static_cast<float>(game.logic.timed_counter);
+    draw_actor(game, hero);
 }
 
 void show_closeup(Game& game, const char* path) {

@@ -38,6 +38,9 @@ void start_timed_animation(Game& game, int32_t from, int32_t to);
 // One pass of it: the counter advances and becomes the hero's frame. True in the pass in which
 // it reaches its end; the hero is then back at rest and the animation stopped.
 bool step_timed_animation(Game& game);
+// The hero's update and drawing in a scene with timed animations: while one runs his frame is
+// held at its counter, whatever his own animation did.
+void update_and_draw_hero(Game& game);
 
 // Show a picture file centred over the scene until the next click.
 void show_closeup(Game& game, const char* path);
